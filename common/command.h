@@ -1,0 +1,20 @@
+// What both programs take from the system through the frame: the command
+// tail and the command interpreter.
+#pragma once
+
+#include "site.h"
+#include "text.h"
+
+namespace common {
+
+// The text after the program name, up to the first CR or NUL, without its
+// leading spaces, with a-z made capitals; trailing spaces stay.
+Text command_tail();
+
+// The longest command line the interpreter takes.
+constexpr std::size_t longest_command_line = 124;
+
+// Hands one command line to the command interpreter and waits for it.
+void run_command(const Text& line, Site site = Site::here());
+
+}  // namespace common

@@ -1,0 +1,129 @@
+// The services the two programs take from the system they run on.
+//
+// Three implementations stand behind this: the host (common/posix), DOS
+// (common/dos) and the test double (tests/double). The interface is shaped
+// by what the programs ask for, not by what either system offers: each
+// call is one thing a statement of a program needs done.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "failure.h"
+
+namespace common {
+
+struct Version {
+    std::uint8_t major = 0;
+    std::uint8_t minor = 0;
+};
+
+// A borrowed run of bytes.
+struct Bytes {
+    const char* data = nullptr;
+    std::size_t size = 0;
+};
+
+enum class StdHandle : std::uint8_t { input = 0, output = 1 };
+
+// An open file or device as the system numbers it.
+using Handle = int;
+
+// What an open, a read or a write came to: a handle or byte count, or the
+// failure it is to be reported as.
+struct IoResult {
+    std::size_t value = 0;
+    Failure failure = Failure::illegal_function_call;
+    bool ok = false;
+
+    static IoResult success(std::size_t v) { return {v, Failure::illegal_function_call, true}; }
+    static IoResult error(Failure f) { return {0, f, false}; }
+};
+
+enum class RunOutcome : std::uint8_t { ran, out_of_memory, not_started };
+
+// A region of writable memory.
+struct Memory {
+    void* base = nullptr;
+    std::size_t size = 0;
+};
+
+struct ClockReading {
+    std::uint8_t hour = 0;
+    std::uint8_t minute = 0;
+    std::uint8_t second = 0;
+    std::uint8_t hundredths = 0;
+};
+
+// One key as the PC keyboard gives it: one character, a zero and a scan
+// code for an extended key, two zeros for Ctrl-Break; nothing when no key
+// is waiting; or the end of redirected standard input.
+struct Key {
+    std::uint8_t length = 0;
+    char bytes[2] = {0, 0};
+    bool end_of_input = false;
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // ---- start-up and end ----
+    virtual Version version() = 0;
+    // Break checking off and a Ctrl-C handler that does nothing; end() puts
+    // both back.
+    virtual void suspend_break() = 0;
+    virtual bool is_console(StdHandle handle) = 0;
+    // Where the program's texts live.
+    virtual Memory text_storage() = 0;
+    // The text after the program name, before any of the tail rules.
+    virtual Bytes raw_command_tail() = 0;
+    // Restores what start-up changed (break setting, handlers, terminal,
+    // cursor shape) and ends the process. Files still open are closed.
+    [[noreturn]] virtual void end(std::uint8_t status) = 0;
+
+    // ---- files and devices ----
+    // Path as the programs name it: "\treeinfo.wox" is on the current drive.
+    virtual IoResult open_read(const char* path) = 0;
+    virtual IoResult read(Handle handle, void* buffer, std::size_t count) = 0;
+    virtual IoResult open_console_device() = 0;
+    virtual IoResult write(Handle handle, const void* bytes, std::size_t count) = 0;
+    virtual void close(Handle handle) = 0;
+    // How much a sequential reader should fetch at a time.
+    virtual std::size_t read_block_size() = 0;
+
+    // ---- the command interpreter ----
+    // Runs one command line and waits for it; its outcome is not looked at.
+    virtual RunOutcome run_command(Bytes line) = 0;
+
+    // ---- standard output and the keyboard for the failure report ----
+    // One character on standard output, unchecked.
+    virtual void direct_output(char c) = 0;
+    // Typed-ahead keys discarded, one key awaited without echo, the rest
+    // discarded.
+    virtual void flush_and_wait() = 0;
+
+    // ---- clock ----
+    virtual ClockReading system_time() = 0;
+
+    // ---- keyboard ----
+    virtual Key poll_key() = 0;
+    // The next key, however long it takes; the system may sleep meanwhile.
+    virtual Key wait_key() = 0;
+
+    // ---- screen: rows 1 to 25, columns 1 to screen_columns() ----
+    virtual int screen_columns() = 0;
+    virtual void clear_screen() = 0;
+    virtual void place_cursor(int row, int column) = 0;
+    virtual void show_cursor() = 0;
+    // Stores a character, light grey on black, without moving the cursor.
+    virtual void put_cell(int row, int column, char c) = 0;
+    // Rows 1 to 24 up by one, row 24 blanked; row 25 stays.
+    virtual void scroll_up() = 0;
+};
+
+// The platform the running program uses; installed by the frame at start.
+Platform& platform();
+void install_platform(Platform& p);
+
+}  // namespace common

@@ -1,0 +1,146 @@
+#include "host_platform.h"
+
+#include <fcntl.h>
+#include <sys/time.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+
+#include "errors.h"
+#include "interpreter.h"
+
+namespace host {
+
+namespace {
+
+struct sigaction saved_interrupt;
+
+void ignore_interrupt(int) {}
+
+std::string join_arguments(int argc, char** argv) {
+    std::string tail;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) tail += ' ';
+        tail += argv[i];
+    }
+    return tail;
+}
+
+std::string working_directory() {
+    std::vector<char> buf(4096);
+    while (!getcwd(buf.data(), buf.size())) {
+        if (errno != ERANGE) return "/";
+        buf.resize(buf.size() * 2);
+    }
+    return buf.data();
+}
+
+// Reads one byte from the terminal without echo; whatever else is pending
+// is dropped before and after.
+void wait_for_one_key(int fd) {
+    termios saved;
+    if (tcgetattr(fd, &saved) != 0) return;
+    termios raw = saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(fd, TCSANOW, &raw);
+    tcflush(fd, TCIFLUSH);
+    char c;
+    while (::read(fd, &c, 1) < 0 && errno == EINTR) {
+    }
+    // A key that sends several bytes is taken whole.
+    usleep(20000);
+    tcflush(fd, TCIFLUSH);
+    tcsetattr(fd, TCSANOW, &saved);
+}
+
+}  // namespace
+
+HostPlatform::HostPlatform(int argc, char** argv)
+    : tail_(join_arguments(argc, argv)), drive_(Drive::from_environment()) {}
+
+void HostPlatform::suspend_break() {
+    struct sigaction quiet {};
+    quiet.sa_handler = ignore_interrupt;
+    sigemptyset(&quiet.sa_mask);
+    sigaction(SIGINT, &quiet, &saved_interrupt);
+}
+
+bool HostPlatform::is_console(common::StdHandle h) {
+    return isatty(h == common::StdHandle::input ? STDIN_FILENO : STDOUT_FILENO) == 1;
+}
+
+common::Memory HostPlatform::text_storage() {
+    storage_.assign(8u << 20, 0);
+    return {storage_.data(), storage_.size()};
+}
+
+void HostPlatform::end(std::uint8_t status) {
+    if (terminal_) terminal_->restore();
+    sigaction(SIGINT, &saved_interrupt, nullptr);
+    _exit(status);
+}
+
+common::IoResult HostPlatform::open_read(const char* path) {
+    std::string host_path = drive_.resolve(path, working_directory());
+    int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return common::IoResult::error(open_failure(errno));
+    return common::IoResult::success(static_cast<std::size_t>(fd));
+}
+
+common::IoResult HostPlatform::read(common::Handle h, void* buffer, std::size_t count) {
+    for (;;) {
+        ssize_t n = ::read(h, buffer, count);
+        if (n >= 0) return common::IoResult::success(static_cast<std::size_t>(n));
+        if (errno != EINTR) return common::IoResult::error(io_failure(errno));
+    }
+}
+
+common::IoResult HostPlatform::open_console_device() { return terminal().open_console_device(); }
+
+common::IoResult HostPlatform::write(common::Handle h, const void* bytes, std::size_t count) {
+    return terminal().write_console_device(h, bytes, count);
+}
+
+void HostPlatform::close(common::Handle h) { ::close(h); }
+
+common::RunOutcome HostPlatform::run_command(common::Bytes line) {
+    std::string_view text(line.data, line.size);
+    if (const char* comspec = std::getenv("COMSPEC"); comspec && *comspec)
+        return run_comspec(comspec, text);
+    return run_builtin(text, drive_);
+}
+
+void HostPlatform::direct_output(char c) {
+    while (::write(STDOUT_FILENO, &c, 1) < 0 && errno == EINTR) {
+    }
+}
+
+void HostPlatform::flush_and_wait() {
+    int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (fd < 0) return;
+    wait_for_one_key(fd);
+    ::close(fd);
+}
+
+common::ClockReading HostPlatform::system_time() {
+    timeval now{};
+    gettimeofday(&now, nullptr);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return {static_cast<std::uint8_t>(local.tm_hour), static_cast<std::uint8_t>(local.tm_min),
+            static_cast<std::uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec),
+            static_cast<std::uint8_t>(now.tv_usec / 10000)};
+}
+
+Terminal& HostPlatform::terminal() {
+    if (!terminal_) terminal_ = std::make_unique<Terminal>();
+    return *terminal_;
+}
+
+}  // namespace host

@@ -1,0 +1,58 @@
+// Text: a counted run of single-byte characters, at most 32,767 long.
+//
+// Positions are 1-based, as the programs count them. Comparisons are byte
+// for byte and case changes touch only the ASCII letters.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "site.h"
+
+namespace common {
+
+class Text {
+public:
+    static constexpr std::size_t longest = 32767;
+
+    Text() = default;
+    Text(const char* literal, Site site = Site::here());
+    Text(const char* bytes, std::size_t count, Site site = Site::here());
+    Text(const Text& other);
+    Text(Text&& other) noexcept;
+    Text& operator=(const Text& other);
+    Text& operator=(Text&& other) noexcept;
+    ~Text();
+
+    std::size_t length() const { return length_; }
+    bool empty() const { return length_ == 0; }
+    const char* data() const { return data_; }
+    // The character at a 1-based position inside the text.
+    char at(std::size_t position) const { return data_[position - 1]; }
+
+    // 1-based position of the first occurrence of needle, 0 if none. An
+    // empty needle is found at position 1.
+    std::size_t find(const Text& needle) const;
+    std::size_t find(const char* bytes, std::size_t count) const;
+
+    // The last count characters; count beyond the length gives the whole.
+    Text right(std::size_t count, Site site = Site::here()) const;
+    // The first count characters.
+    Text left(std::size_t count, Site site = Site::here()) const;
+    // count characters from position on (1-based, at least 1).
+    Text mid(std::size_t position, std::size_t count, Site site = Site::here()) const;
+
+    Text upper(Site site = Site::here()) const;
+    Text lower(Site site = Site::here()) const;
+
+    // Joining past the longest text is "Illegal function call".
+    static Text join(const Text& a, const Text& b, Site site = Site::here());
+
+    friend bool operator==(const Text& a, const Text& b);
+
+private:
+    char* data_ = nullptr;
+    std::uint16_t length_ = 0;
+};
+
+}  // namespace common

@@ -1,0 +1,179 @@
+#include "common/frame.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/command.h"
+#include "common/text.h"
+#include "tests/double/fake_platform.h"
+
+namespace {
+
+using common::Failure;
+
+// The statement a test program runs; each test sets it.
+void (*statement)() = [] {};
+
+const common::Program test_program = {"TESTPROG", [] { statement(); }};
+const common::Program short_program = {"WOX     ", [] { statement(); }};
+
+struct Report {
+    Failure code;
+    const char* message;
+};
+
+TEST(FailureReport, EveryCodeHasItsMessage) {
+    Report table[] = {
+        {Failure::illegal_function_call, "Illegal function call"},
+        {Failure::out_of_memory, "Out of memory"},
+        {Failure::out_of_string_space, "Out of string space"},
+        {Failure::device_timeout, "Device timeout"},
+        {Failure::device_fault, "Device fault"},
+        {Failure::out_of_paper, "Out of paper"},
+        {Failure::file_not_found, "File not found"},
+        {Failure::device_io_error, "Device I/O error"},
+        {Failure::input_past_end_of_file, "Input past end of file"},
+        {Failure::too_many_files, "Too many files"},
+        {Failure::device_unavailable, "Device unavailable"},
+        {Failure::permission_denied, "Permission denied"},
+        {Failure::disk_not_ready, "Disk not ready"},
+        {Failure::disk_media_error, "Disk-media error"},
+        {Failure::path_file_access_error, "Path/File access error"},
+        {Failure::path_not_found, "Path not found"},
+        {static_cast<Failure>(99), "Unprintable error"},
+    };
+    for (const Report& r : table) EXPECT_STREQ(common::failure_message(r.code), r.message);
+}
+
+TEST(FailureReport, RunFormNamesModuleAndAddress) {
+    fake::FakePlatform p;
+    statement = [] { common::fail(Failure::file_not_found, common::Site{0x1A2B, 0x00C3}); };
+    EXPECT_EQ(fake::run(p, short_program), 255);
+    EXPECT_EQ(p.stdout_text, "\r\nFile not found in module WOX      at address 1A2B:00C3\r\n");
+    EXPECT_EQ(p.waits_for_key, 0);
+}
+
+TEST(FailureReport, MemoryFailuresLeaveOutTheModulePart) {
+    fake::FakePlatform p;
+    statement = [] { common::fail(Failure::far_heap_corrupt); };
+    EXPECT_EQ(fake::run(p, test_program), 255);
+    EXPECT_EQ(p.stdout_text, "\r\nFar heap corrupt\r\n");
+}
+
+TEST(FailureReport, AsksForAKeyOnlyWhenBothEndsAreTheConsole) {
+    struct Case {
+        bool in, out;
+        int waits;
+    } cases[] = {{true, true, 1}, {true, false, 0}, {false, true, 0}, {false, false, 0}};
+    statement = [] { common::fail(Failure::device_fault, common::Site{0, 0}); };
+    for (const Case& c : cases) {
+        fake::FakePlatform p;
+        p.console_input = c.in;
+        p.console_output = c.out;
+        EXPECT_EQ(fake::run(p, test_program), 255);
+        EXPECT_EQ(p.waits_for_key, c.waits);
+        std::string report = "\r\nDevice fault in module TESTPROG at address 0000:0000\r\n";
+        if (c.waits) report += "\r\nHit any key to return to system\r\n";
+        EXPECT_EQ(p.stdout_text, report);
+    }
+}
+
+TEST(FailureReport, ClosesEveryOpenFile) {
+    fake::FakePlatform p;
+    p.files["\\x"] = "data";
+    statement = [] {
+        common::open_channel(1, static_cast<common::Handle>(common::platform().open_read("\\x").value));
+        common::fail(Failure::input_past_end_of_file);
+    };
+    EXPECT_EQ(fake::run(p, test_program), 255);
+    EXPECT_EQ(p.open_handles(), 0u);
+}
+
+TEST(Frame, NormalEndIsStatusZeroWithFilesClosed) {
+    fake::FakePlatform p;
+    p.files["\\x"] = "data";
+    statement = [] {
+        common::open_channel(1, static_cast<common::Handle>(common::platform().open_read("\\x").value));
+    };
+    EXPECT_EQ(fake::run(p, test_program), 0);
+    EXPECT_EQ(p.open_handles(), 0u);
+    EXPECT_TRUE(p.break_suspended);
+    EXPECT_EQ(p.stdout_text, "");
+}
+
+TEST(Frame, VersionCheckHasThreeOutcomes) {
+    struct Case {
+        common::Version v;
+        int status;
+        bool ran;
+        const char* shown;
+    } cases[] = {
+        {{1, 25}, 0, false, ""},
+        {{2, 0}, 255, false, "\r\nrun-time error R6004\r\n- DOS 2.10 or later required"},
+        {{2, 9}, 255, false, "\r\nrun-time error R6004\r\n- DOS 2.10 or later required"},
+        {{2, 10}, 0, true, ""},
+        {{5, 0}, 0, true, ""},
+    };
+    static bool ran;
+    statement = [] { ran = true; };
+    for (const Case& c : cases) {
+        fake::FakePlatform p;
+        p.dos_version = c.v;
+        ran = false;
+        EXPECT_EQ(fake::run(p, test_program), c.status);
+        EXPECT_EQ(ran, c.ran);
+        EXPECT_EQ(p.stdout_text, c.shown);
+    }
+}
+
+TEST(Frame, CommandLinesOverTheLimitAreRefusedUnrun) {
+    static std::string line;
+    statement = [] { common::run_command(common::Text(line.c_str()), common::Site{1, 2}); };
+    for (std::size_t length : {123u, 124u, 125u}) {
+        fake::FakePlatform p;
+        line = std::string(length, 'x');
+        int status = fake::run(p, test_program);
+        EXPECT_EQ(status, length <= 124 ? 0 : 255);
+        EXPECT_EQ(p.commands.size(), length <= 124 ? 1u : 0u);
+    }
+}
+
+TEST(Frame, InterpreterThatCannotStartIsReported) {
+    struct Case {
+        common::RunOutcome outcome;
+        const char* message;
+    } cases[] = {{common::RunOutcome::out_of_memory, "Out of memory"},
+                 {common::RunOutcome::not_started, "Illegal function call"}};
+    statement = [] { common::run_command(common::Text("cd\\"), common::Site{0, 0}); };
+    for (const Case& c : cases) {
+        fake::FakePlatform p;
+        p.run_outcome = c.outcome;
+        EXPECT_EQ(fake::run(p, test_program), 255);
+        EXPECT_EQ(p.stdout_text, std::string("\r\n") + c.message +
+                                     " in module TESTPROG at address 0000:0000\r\n");
+    }
+}
+
+TEST(Frame, CommandTailRules) {
+    struct Case {
+        const char* raw;
+        const char* tail;
+    } cases[] = {
+        {"", ""},           {"   ", ""},           {"  zip", "ZIP"},         {"tools ", "TOOLS "},
+        {"\tx", "\tX"},     {"a\rb", "A"},         {"Work\xe4", "WORK\xe4"}, {"a b", "A B"},
+    };
+    static std::string seen;
+    statement = [] {
+        common::Text t = common::command_tail();
+        seen.assign(t.data() ? t.data() : "", t.length());
+    };
+    for (const Case& c : cases) {
+        fake::FakePlatform p;
+        p.tail = c.raw;
+        EXPECT_EQ(fake::run(p, test_program), 0);
+        EXPECT_EQ(seen, c.tail) << c.raw;
+    }
+}
+
+}  // namespace

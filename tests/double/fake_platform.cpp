@@ -1,0 +1,153 @@
+#include "fake_platform.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace fake {
+
+FakePlatform::FakePlatform() { clear_screen(); }
+
+bool FakePlatform::is_console(common::StdHandle h) {
+    return h == common::StdHandle::input ? console_input : console_output;
+}
+
+common::Memory FakePlatform::text_storage() {
+    storage_.assign(text_storage_size, 0);
+    return {storage_.data(), storage_.size()};
+}
+
+void FakePlatform::end(std::uint8_t status) { throw ProgramEnded{status}; }
+
+common::IoResult FakePlatform::open_read(const char* path) {
+    if (auto e = open_errors.find(path); e != open_errors.end()) return common::IoResult::error(e->second);
+    auto f = files.find(path);
+    if (f == files.end()) return common::IoResult::error(common::Failure::file_not_found);
+    common::Handle h = next_handle_++;
+    handles_[h] = OpenFile{f->second, 0, false};
+    return common::IoResult::success(static_cast<std::size_t>(h));
+}
+
+common::IoResult FakePlatform::read(common::Handle h, void* buffer, std::size_t count) {
+    OpenFile& f = handles_.at(h);
+    std::size_t n = std::min(count, f.content.size() - f.position);
+    std::memcpy(buffer, f.content.data() + f.position, n);
+    f.position += n;
+    return common::IoResult::success(n);
+}
+
+common::IoResult FakePlatform::open_console_device() {
+    common::Handle h = next_handle_++;
+    handles_[h] = OpenFile{{}, 0, true};
+    log.push_back("open con");
+    return common::IoResult::success(static_cast<std::size_t>(h));
+}
+
+common::IoResult FakePlatform::write(common::Handle h, const void* bytes, std::size_t count) {
+    OpenFile& f = handles_.at(h);
+    const char* b = static_cast<const char*>(bytes);
+    f.content.append(b, count);
+    if (f.console_device) {
+        console_device_text.append(b, count);
+        for (std::size_t i = 0; i < count; ++i) console_device_put(b[i]);
+    }
+    return common::IoResult::success(count);
+}
+
+void FakePlatform::close(common::Handle h) {
+    if (handles_.at(h).console_device) log.push_back("close con");
+    handles_.erase(h);
+}
+
+common::RunOutcome FakePlatform::run_command(common::Bytes line) {
+    commands.emplace_back(line.data, line.size);
+    return run_outcome;
+}
+
+common::ClockReading FakePlatform::system_time() {
+    common::ClockReading r = clock.empty() ? common::ClockReading{} : clock.front();
+    if (clock.size() > 1) clock.pop_front();
+    return r;
+}
+
+common::Key FakePlatform::poll_key() {
+    if (keys.empty()) {
+        common::Key none;
+        none.end_of_input = keys_from_file;
+        return none;
+    }
+    common::Key k = keys.front();
+    keys.pop_front();
+    return k;
+}
+
+common::Key FakePlatform::wait_key() {
+    if (keys.empty()) {
+        // A scripted session that runs out of keys would wait for ever.
+        common::Key none;
+        none.end_of_input = true;
+        return none;
+    }
+    return poll_key();
+}
+
+void FakePlatform::clear_screen() {
+    screen.assign(25, std::string(static_cast<std::size_t>(columns), ' '));
+    cursor_row = cursor_column = 1;
+    log.push_back("clear");
+}
+
+void FakePlatform::place_cursor(int row, int column) {
+    cursor_row = row;
+    cursor_column = column;
+}
+
+void FakePlatform::put_cell(int row, int column, char c) {
+    screen.at(static_cast<std::size_t>(row - 1)).at(static_cast<std::size_t>(column - 1)) = c;
+}
+
+void FakePlatform::scroll_up() {
+    screen.erase(screen.begin());
+    screen.insert(screen.begin() + 23, std::string(static_cast<std::size_t>(columns), ' '));
+}
+
+void FakePlatform::console_device_put(char c) {
+    if (c == '\r') {
+        cursor_column = 1;
+    } else if (c == '\n') {
+        if (cursor_row < 25) ++cursor_row;
+    } else {
+        put_cell(cursor_row, cursor_column, c);
+        if (cursor_column < columns) ++cursor_column;
+    }
+}
+
+std::string FakePlatform::row_text(int row) const {
+    std::string r = screen.at(static_cast<std::size_t>(row - 1));
+    r.erase(r.find_last_not_of(' ') + 1);
+    return r;
+}
+
+int run(FakePlatform& p, const common::Program& program) {
+    try {
+        common::run_program(p, program);
+    } catch (const ProgramEnded& e) {
+        return e.status;
+    }
+}
+
+common::Key key(char c) {
+    common::Key k;
+    k.length = 1;
+    k.bytes[0] = c;
+    return k;
+}
+
+common::Key extended_key(unsigned char scan) {
+    common::Key k;
+    k.length = 2;
+    k.bytes[0] = 0;
+    k.bytes[1] = static_cast<char>(scan);
+    return k;
+}
+
+}  // namespace fake

@@ -1,0 +1,101 @@
+// The test double: a whole PC in memory, scripted by the test.
+//
+// Files, keys and clock readings are set up front; what the program shows
+// (standard output, the screen, the console device, the command lines it
+// hands over) is recorded for the test to read back. end() throws
+// ProgramEnded, so a test regains control where the process would stop.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/frame.h"
+#include "common/platform.h"
+
+namespace fake {
+
+struct ProgramEnded {
+    int status;
+};
+
+class FakePlatform : public common::Platform {
+public:
+    FakePlatform();
+
+    // ---- what the test sets up ----
+    common::Version dos_version{3, 30};
+    bool console_input = false;
+    bool console_output = false;
+    std::string tail;
+    std::map<std::string, std::string> files;            // by path as opened
+    std::map<std::string, common::Failure> open_errors;  // by path as opened
+    std::size_t block_size = 512;
+    common::RunOutcome run_outcome = common::RunOutcome::ran;
+    std::deque<common::ClockReading> clock;  // the last reading repeats
+    std::deque<common::Key> keys;            // poll_key: none when empty
+    bool keys_from_file = false;             // empty queue: end of input
+    int columns = 80;
+    std::size_t text_storage_size = 1 << 20;
+
+    // ---- what the program did ----
+    std::string stdout_text;               // direct_output
+    std::vector<std::string> commands;     // run_command
+    std::string console_device_text;       // writes on the console device
+    int waits_for_key = 0;                 // flush_and_wait
+    bool break_suspended = false;
+    bool cursor_visible = false;
+    int cursor_row = 1, cursor_column = 1;
+    std::vector<std::string> screen;       // 25 rows of `columns` cells
+    std::vector<std::string> log;          // screen and channel calls, in order
+    std::size_t open_handles() const { return handles_.size(); }
+
+    // The row's text with trailing blanks cut.
+    std::string row_text(int row) const;
+
+    // ---- common::Platform ----
+    common::Version version() override { return dos_version; }
+    void suspend_break() override { break_suspended = true; }
+    bool is_console(common::StdHandle h) override;
+    common::Memory text_storage() override;
+    common::Bytes raw_command_tail() override { return {tail.data(), tail.size()}; }
+    [[noreturn]] void end(std::uint8_t status) override;
+    common::IoResult open_read(const char* path) override;
+    common::IoResult read(common::Handle h, void* buffer, std::size_t count) override;
+    common::IoResult open_console_device() override;
+    common::IoResult write(common::Handle h, const void* bytes, std::size_t count) override;
+    void close(common::Handle h) override;
+    std::size_t read_block_size() override { return block_size; }
+    common::RunOutcome run_command(common::Bytes line) override;
+    void direct_output(char c) override { stdout_text += c; }
+    void flush_and_wait() override { ++waits_for_key; }
+    common::ClockReading system_time() override;
+    common::Key poll_key() override;
+    common::Key wait_key() override;
+    int screen_columns() override { return columns; }
+    void clear_screen() override;
+    void place_cursor(int row, int column) override;
+    void show_cursor() override { cursor_visible = true; }
+    void put_cell(int row, int column, char c) override;
+    void scroll_up() override;
+
+private:
+    struct OpenFile {
+        std::string content;
+        std::size_t position = 0;
+        bool console_device = false;
+    };
+    std::map<common::Handle, OpenFile> handles_;
+    common::Handle next_handle_ = 5;
+    std::vector<char> storage_;
+    void console_device_put(char c);
+};
+
+// Runs a program on the double; returns its exit status.
+int run(FakePlatform& p, const common::Program& program);
+
+common::Key key(char c);
+common::Key extended_key(unsigned char scan);
+
+}  // namespace fake

@@ -1,0 +1,184 @@
+#include "index_reader.h"
+
+#include <cstdint>
+
+#include "common/frame.h"
+#include "common/string_space.h"
+
+namespace wox {
+
+using common::Failure;
+using common::Site;
+using common::Text;
+
+namespace {
+
+constexpr char end_of_file_mark = 26;  // Ctrl-Z
+
+constexpr bool is_special(unsigned char c) {
+    return c == 0 || c == '\n' || c == '\r' || c == end_of_file_mark;
+}
+
+// The position of the first NUL, LF, CR or Ctrl-Z in [from, to), or `to`.
+// Eight bytes at a time: the drawing is mostly printable characters, and a
+// word with no byte below 27 cannot hold any of the four.
+std::size_t find_special(const char* p, std::size_t from, std::size_t to) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    std::size_t i = from;
+    while (i + 8 <= to) {
+        std::uint64_t word;
+        __builtin_memcpy(&word, p + i, 8);
+        if (((word - ones * 27) & ~word & highs) != 0) break;
+        i += 8;
+    }
+    for (; i < to; ++i)
+        if (is_special(static_cast<unsigned char>(p[i]))) return i;
+    return to;
+}
+
+}  // namespace
+
+IndexReader::IndexReader(common::Handle handle, char* buffer, std::size_t capacity)
+    : handle_(handle), buffer_(buffer), capacity_(capacity) {}
+
+IndexReader::~IndexReader() { common::string_space().release(spill_); }
+
+bool IndexReader::refill() {
+    if (ended_) return false;
+    common::IoResult r = common::platform().read(handle_, buffer_, capacity_);
+    if (!r.ok) common::fail(r.failure);
+    pos_ = 0;
+    len_ = r.value;
+    if (len_ == 0) ended_ = true;
+    return len_ > 0;
+}
+
+int IndexReader::peek() {
+    for (;;) {
+        if (pos_ == len_ && !refill()) return -1;
+        char c = buffer_[pos_];
+        if (c == end_of_file_mark) {
+            ended_ = true;
+            pos_ = len_ = 0;
+            return -1;
+        }
+        if (c != 0) return static_cast<unsigned char>(c);
+        take();
+    }
+}
+
+void IndexReader::take_line_feed_after_cr() {
+    if (peek() == '\n') take();
+}
+
+Text IndexReader::read_item(Site site) {
+    while (peek() == ' ') take();
+    if (peek() < 0) common::fail(Failure::input_past_end_of_file, site);
+
+    spill_size_ = 0;
+    auto keep = [this](int c) {
+        char ch = static_cast<char>(c);
+        spill(&ch, 1);
+    };
+
+    if (peek() == '"') {
+        take();
+        for (int c; (c = peek()) >= 0 && c != '"'; take()) keep(c);
+        if (peek() == '"') take();
+        while (peek() == ' ') take();
+        if (peek() == ',') {
+            take();
+        } else if (peek() == '\r') {
+            take();
+            take_line_feed_after_cr();
+        }
+        return Text(spill_, spill_size_, site);
+    }
+
+    while (peek() == '\t') take();
+    bool after_lf = false;
+    for (int c; (c = peek()) >= 0;) {
+        take();
+        if (c == ',') break;
+        if (c == '\r' && !after_lf) {
+            take_line_feed_after_cr();
+            break;
+        }
+        after_lf = c == '\n';
+        if (c == '\n' || c == '\r') continue;
+        keep(c);
+    }
+    while (spill_size_ > 0 && spill_[spill_size_ - 1] == ' ') --spill_size_;
+    return Text(spill_, spill_size_, site);
+}
+
+void IndexReader::spill(const char* from, std::size_t count) {
+    if (spill_size_ + count > Text::longest) count = Text::longest - spill_size_;
+    if (spill_size_ + count > spill_capacity_) {
+        std::size_t grown = spill_capacity_ ? spill_capacity_ * 2 : 256;
+        while (grown < spill_size_ + count) grown *= 2;
+        if (grown > Text::longest) grown = Text::longest;
+        char* bigger = common::string_space().allocate(grown);
+        __builtin_memcpy(bigger, spill_, spill_size_);
+        common::string_space().release(spill_);
+        spill_ = bigger;
+        spill_capacity_ = grown;
+    }
+    __builtin_memcpy(spill_ + spill_size_, from, count);
+    spill_size_ += count;
+}
+
+LineView IndexReader::read_line(Site site) {
+    if (peek() < 0) common::fail(Failure::input_past_end_of_file, site);
+
+    spill_size_ = 0;
+    bool spilled = false;
+    bool after_lf = false;  // the previous character was an LF of the line
+    std::size_t start = pos_;
+    for (;;) {
+        if (pos_ == len_) {
+            spill(buffer_ + start, pos_ - start);
+            spilled = true;
+            if (!refill()) break;
+            start = 0;
+            continue;
+        }
+        std::size_t at = find_special(buffer_, pos_, len_);
+        if (at != pos_) after_lf = false;
+        pos_ = at;
+        if (at == len_) continue;
+
+        char c = buffer_[at];
+        if (c == '\r' && !after_lf) {
+            LineView line{buffer_ + start, at - start};
+            take();
+            // The LF that may follow can take a refill, which the view
+            // must not lie in.
+            if (spilled || pos_ == len_) {
+                spill(line.data, line.size);
+                line = LineView{spill_, spill_size_};
+            }
+            take_line_feed_after_cr();
+            if (line.size > Text::longest) line.size = Text::longest;
+            return line;
+        }
+        if (c == 0 || c == end_of_file_mark) {
+            spill(buffer_ + start, at - start);
+            spilled = true;
+            if (c == end_of_file_mark) {
+                ended_ = true;
+                pos_ = len_ = 0;
+                break;
+            }
+            take();
+            start = pos_;
+            continue;
+        }
+        after_lf = c == '\n';  // an LF, or a CR kept because an LF led it
+        take();
+    }
+    return LineView{spill_, spill_size_};
+}
+
+}  // namespace wox

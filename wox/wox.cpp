@@ -1,0 +1,22 @@
+// wox: type the beginning of a directory's name, land in it.
+#include "common/command.h"
+#include "common/frame.h"
+#include "lookup.h"
+#include "rebuild.h"
+
+namespace {
+
+void wox_main() {
+    common::Text tail = common::command_tail().upper();
+    if (tail.length() == 0) {
+        wox::rebuild_index();
+        return;
+    }
+    wox::look_up(tail);
+}
+
+}  // namespace
+
+namespace common {
+const Program this_program = {"WOX     ", wox_main};
+}
