@@ -1,0 +1,21 @@
+#!/bin/sh
+# Installs the Debian packages that building (and, with --test, testing)
+# needs, when they are missing. Run as root, or with sudo at hand.
+set -eu
+
+build_packages="g++ cmake ninja-build libncurses-dev"
+test_packages="googletest libgtest-dev g++-multilib clang libclang-rt-14-dev"
+
+packages=$build_packages
+[ "${1:-}" = "--test" ] && packages="$packages $test_packages"
+
+missing=""
+for p in $packages; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+
+echo "Installing:$missing"
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing >/dev/null
