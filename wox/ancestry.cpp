@@ -4,39 +4,9 @@
 
 namespace wox {
 
-std::size_t marker_column(LineView line) {
-    for (std::size_t i = 0; i + 3 <= line.size; ++i)
-        if (line.data[i] == '-' && line.data[i + 1] == '-' && line.data[i + 2] == '-') return i + 1;
-    return 0;
-}
-
 Ancestry::~Ancestry() {
     common::string_space().release(reinterpret_cast<char*>(entries_));
     common::string_space().release(bytes_);
-}
-
-void Ancestry::drop_from(std::size_t column) {
-    while (depth_ > 0 && entries_[depth_ - 1].column >= column) pop();
-}
-
-void Ancestry::keep(LineView line, std::size_t column) {
-    reserve(depth_ + 1, bytes_used_ + line.size);
-    entries_[depth_++] = Entry{bytes_used_, static_cast<std::uint16_t>(line.size),
-                               static_cast<std::uint16_t>(column)};
-    __builtin_memcpy(bytes_ + bytes_used_, line.data, line.size);
-    bytes_used_ += line.size;
-}
-
-LineView Ancestry::top() const {
-    const Entry& e = entries_[depth_ - 1];
-    return LineView{bytes_ + e.offset, e.size};
-}
-
-std::size_t Ancestry::top_column() const { return entries_[depth_ - 1].column; }
-
-void Ancestry::pop() {
-    --depth_;
-    bytes_used_ = entries_[depth_].offset;
 }
 
 // Grows by doubling; the chain only gets as long as the tree is deep.

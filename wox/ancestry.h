@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/scan.h"
 #include "common/site.h"
 #include "index_reader.h"
 
@@ -24,15 +25,32 @@ public:
     Ancestry& operator=(const Ancestry&) = delete;
 
     // Drops the lines that can no longer be a parent of a line at `column`.
-    void drop_from(std::size_t column);
+    void drop_from(std::size_t column) {
+        while (depth_ > 0 && entries_[depth_ - 1].column >= column) pop();
+    }
+
     // Keeps a line that was read and did not match.
-    void keep(LineView line, std::size_t column);
+    void keep(LineView line, std::size_t column) {
+        if (depth_ == entry_capacity_ || bytes_used_ + line.size > byte_capacity_)
+            reserve(depth_ + 1, bytes_used_ + line.size);
+        entries_[depth_++] = Entry{bytes_used_, static_cast<std::uint16_t>(line.size),
+                                   static_cast<std::uint16_t>(column)};
+        __builtin_memcpy(bytes_ + bytes_used_, line.data, line.size);
+        bytes_used_ += line.size;
+    }
 
     bool empty() const { return depth_ == 0; }
-    // The nearest kept line and its marker column; only when not empty.
-    LineView top() const;
-    std::size_t top_column() const;
-    void pop();
+
+    // The nearest kept line; only when not empty.
+    LineView top() const {
+        const Entry& e = entries_[depth_ - 1];
+        return LineView{bytes_ + e.offset, e.size};
+    }
+
+    void pop() {
+        --depth_;
+        bytes_used_ = entries_[depth_].offset;
+    }
 
 private:
     struct Entry {
@@ -51,6 +69,9 @@ private:
 };
 
 // The 1-based column of the first "---" in a line, 0 if it has none.
-std::size_t marker_column(LineView line);
+inline std::size_t marker_column(LineView line) {
+    std::size_t at = common::find_bytes(line.data, line.size, "---", 3);
+    return at == line.size ? 0 : at + 1;
+}
 
 }  // namespace wox

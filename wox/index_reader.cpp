@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/frame.h"
+#include "common/scan.h"
 #include "common/string_space.h"
 
 namespace wox {
@@ -13,27 +14,20 @@ using common::Text;
 
 namespace {
 
-constexpr char end_of_file_mark = 26;  // Ctrl-Z
+constexpr char end_of_file_mark = 26;  // Ctrl-Z, as in the class
 
 constexpr bool is_special(unsigned char c) {
     return c == 0 || c == '\n' || c == '\r' || c == end_of_file_mark;
 }
 
 // The position of the first NUL, LF, CR or Ctrl-Z in [from, to), or `to`.
-// Eight bytes at a time: the drawing is mostly printable characters, and a
-// word with no byte below 27 cannot hold any of the four.
+// The drawing is mostly printable characters, and a run with no byte below
+// 27 cannot hold any of the four, so that is the quick test.
 std::size_t find_special(const char* p, std::size_t from, std::size_t to) {
-    constexpr std::uint64_t ones = 0x0101010101010101ull;
-    constexpr std::uint64_t highs = 0x8080808080808080ull;
-    std::size_t i = from;
-    while (i + 8 <= to) {
-        std::uint64_t word;
-        __builtin_memcpy(&word, p + i, 8);
-        if (((word - ones * 27) & ~word & highs) != 0) break;
-        i += 8;
+    for (std::size_t i = from; i < to; ++i) {
+        i += common::find_below(p + i, to - i, end_of_file_mark + 1);
+        if (i == to || is_special(static_cast<unsigned char>(p[i]))) return i;
     }
-    for (; i < to; ++i)
-        if (is_special(static_cast<unsigned char>(p[i]))) return i;
     return to;
 }
 
@@ -129,7 +123,7 @@ void IndexReader::spill(const char* from, std::size_t count) {
     spill_size_ += count;
 }
 
-LineView IndexReader::read_line(Site site) {
+LineView IndexReader::read_any_line(Site site) {
     if (peek() < 0) common::fail(Failure::input_past_end_of_file, site);
 
     spill_size_ = 0;

@@ -10,6 +10,7 @@
 #include <cstddef>
 
 #include "common/platform.h"
+#include "common/scan.h"
 #include "common/text.h"
 
 namespace wox {
@@ -28,11 +29,34 @@ public:
     IndexReader& operator=(const IndexReader&) = delete;
 
     common::Text read_item(common::Site site = common::Site::here());
-    LineView read_line(common::Site site = common::Site::here());
+
+    LineView read_line(common::Site site = common::Site::here()) {
+        LineView line;
+        return plain_line(line) ? line : read_any_line(site);
+    }
+
     // True when nothing is left before the end; takes nothing.
-    bool at_end() { return peek() < 0; }
+    bool at_end() {
+        if (pos_ < len_ && buffer_[pos_] != 0 && buffer_[pos_] != end_of_file_mark) return false;
+        return peek() < 0;
+    }
 
 private:
+    static constexpr char end_of_file_mark = 26;  // Ctrl-Z
+
+    // The common case, quickly: a line that lies whole in the buffer and
+    // ends with CR LF, with no NUL, LF or Ctrl-Z in it.
+    bool plain_line(LineView& line) {
+        const char* p = buffer_ + pos_;
+        std::size_t rest = len_ - pos_;
+        std::size_t at = common::find_below(p, rest, end_of_file_mark + 1);
+        if (at + 1 >= rest || p[at] != '\r' || p[at + 1] != '\n') return false;
+        line = LineView{p, at};
+        pos_ += at + 2;
+        return true;
+    }
+
+    LineView read_any_line(common::Site site);
     int peek();
     void take() { ++pos_; }
     bool refill();

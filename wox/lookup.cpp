@@ -3,6 +3,7 @@
 #include "ancestry.h"
 #include "common/command.h"
 #include "common/frame.h"
+#include "common/scan.h"
 #include "common/string_space.h"
 #include "index_reader.h"
 
@@ -31,16 +32,8 @@ void skip_header(IndexReader& index) {
 
 // 1-based position of the first occurrence of needle in line, 0 if none.
 std::size_t find_in(LineView line, const Text& needle) {
-    std::size_t n = needle.length();
-    if (n > line.size) return 0;
-    const char first = needle.at(1);
-    for (std::size_t i = 0; i + n <= line.size; ++i) {
-        if (line.data[i] != first) continue;
-        std::size_t k = 1;
-        while (k < n && line.data[i + k] == needle.data()[k]) ++k;
-        if (k == n) return i + 1;
-    }
-    return 0;
+    std::size_t at = common::find_bytes(line.data, line.size, needle.data(), needle.length());
+    return at == line.size ? 0 : at + 1;
 }
 
 // A line matches when the first occurrence of the tail follows a hyphen.

@@ -75,10 +75,10 @@ bool HostPlatform::is_console(common::StdHandle h) {
     return isatty(h == common::StdHandle::input ? STDIN_FILENO : STDOUT_FILENO) == 1;
 }
 
-common::Memory HostPlatform::text_storage() {
-    storage_.assign(8u << 20, 0);
-    return {storage_.data(), storage_.size()};
-}
+// Untouched pages cost nothing, so the pool can be generous.
+alignas(16) char text_pool[8u << 20];
+
+common::Memory HostPlatform::text_storage() { return {text_pool, sizeof text_pool}; }
 
 void HostPlatform::end(std::uint8_t status) {
     if (terminal_) terminal_->restore();

@@ -50,7 +50,6 @@ private:
 
     std::string tail_;
     Drive drive_;
-    std::vector<char> storage_;
     std::unique_ptr<Terminal> terminal_;  // made on first use: wox needs none
 };
 

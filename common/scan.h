@@ -1,0 +1,76 @@
+// Byte searches for the hot loops of the index reader.
+//
+// Where the compiler has 16-byte vectors (the host's SSE2), sixteen bytes
+// are tested at a time; elsewhere (the DOS build) the same code falls back
+// to one byte at a time. Results are the same either way.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace common {
+
+namespace scan_detail {
+
+#if defined(__SSE2__)
+typedef unsigned char Lanes __attribute__((vector_size(16), aligned(1)));
+constexpr std::size_t lane_count = 16;
+
+inline Lanes load(const char* p) {
+    Lanes v;
+    __builtin_memcpy(&v, p, lane_count);
+    return v;
+}
+
+inline bool any(Lanes hits) {
+    std::uint64_t halves[2];
+    __builtin_memcpy(halves, &hits, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+#endif
+
+}  // namespace scan_detail
+
+// The index of the first byte equal to c in [p, p + n), or n.
+inline std::size_t find_byte(const char* p, std::size_t n, char c) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    using namespace scan_detail;
+    const Lanes wanted = Lanes{} + static_cast<unsigned char>(c);
+    while (i + lane_count <= n && !any(load(p + i) == wanted)) i += lane_count;
+#endif
+    for (; i < n; ++i)
+        if (p[i] == c) return i;
+    return n;
+}
+
+// The index of the first byte below `limit` in [p, p + n), or n.
+inline std::size_t find_below(const char* p, std::size_t n, unsigned char limit) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    using namespace scan_detail;
+    const Lanes bound = Lanes{} + limit;
+    while (i + lane_count <= n && !any(load(p + i) < bound)) i += lane_count;
+#endif
+    for (; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) < limit) return i;
+    return n;
+}
+
+// The index of the first occurrence of needle (length m >= 1) in
+// [p, p + n), or n.
+inline std::size_t find_bytes(const char* p, std::size_t n, const char* needle, std::size_t m) {
+    if (m > n) return n;
+    std::size_t last = n - m;
+    for (std::size_t i = 0; i <= last;) {
+        i += find_byte(p + i, last + 1 - i, needle[0]);
+        if (i > last) break;
+        std::size_t k = 1;
+        while (k < m && p[i + k] == needle[k]) ++k;
+        if (k == m) return i;
+        ++i;
+    }
+    return n;
+}
+
+}  // namespace common

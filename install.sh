@@ -1,0 +1,25 @@
+#!/bin/sh
+# Builds wox and zeltomar and installs them under PREFIX (default ~/.local).
+#   ./install.sh [PREFIX]
+set -eu
+cd "$(dirname "$0")"
+prefix=${1:-$HOME/.local}
+
+sh scripts/deps.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
+cmake --build build/release
+cmake --install build/release >/dev/null
+
+echo
+echo "Installed wox and zeltomar in $prefix/bin."
+case ":$PATH:" in
+*":$prefix/bin:"*) ;;
+*) echo "Add $prefix/bin to your PATH." ;;
+esac
+if [ -d "$prefix/share/wox" ]; then
+    echo "So that wox can move your shell, add one line to your shell's start-up file:"
+    echo "  bash (~/.bashrc):                 . \"$prefix/share/wox/wox.bash\""
+    echo "  zsh  (~/.zshrc):                  . \"$prefix/share/wox/wox.zsh\""
+    echo "  fish (~/.config/fish/config.fish): source \"$prefix/share/wox/wox.fish\""
+fi
