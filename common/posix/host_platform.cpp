@@ -117,11 +117,14 @@ common::RunOutcome HostPlatform::run_command(common::Bytes line) {
 }
 
 void HostPlatform::direct_output(char c) {
+    if (terminal_) terminal_->before_foreign_output();
     while (::write(STDOUT_FILENO, &c, 1) < 0 && errno == EINTR) {
     }
 }
 
 void HostPlatform::flush_and_wait() {
+    // The terminal already in use waits its own way, minding the end signals.
+    if (terminal_) return terminal_->flush_and_wait();
     int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
     if (fd < 0) return;
     wait_for_one_key(fd);
