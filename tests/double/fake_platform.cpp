@@ -45,12 +45,15 @@ common::IoResult FakePlatform::open_console_device() {
 common::IoResult FakePlatform::write(common::Handle h, const void* bytes, std::size_t count) {
     OpenFile& f = handles_.at(h);
     const char* b = static_cast<const char*>(bytes);
-    f.content.append(b, count);
+    common::IoResult r = common::IoResult::success(count);
+    if (f.console_device && console_write_result) r = console_write_result(count);
+    std::size_t taken = r.ok ? std::min(r.value, count) : 0;
+    f.content.append(b, taken);
     if (f.console_device) {
-        console_device_text.append(b, count);
-        for (std::size_t i = 0; i < count; ++i) console_device_put(b[i]);
+        console_device_text.append(b, taken);
+        for (std::size_t i = 0; i < taken; ++i) console_device_put(b[i]);
     }
-    return common::IoResult::success(count);
+    return r;
 }
 
 void FakePlatform::close(common::Handle h) {
@@ -81,6 +84,7 @@ common::Key FakePlatform::poll_key() {
 }
 
 common::Key FakePlatform::wait_key() {
+    cursor_at_waits.emplace_back(cursor_row, cursor_column);
     if (keys.empty()) {
         // A scripted session that runs out of keys would wait for ever.
         common::Key none;
@@ -99,6 +103,11 @@ void FakePlatform::clear_screen() {
 void FakePlatform::place_cursor(int row, int column) {
     cursor_row = row;
     cursor_column = column;
+}
+
+void FakePlatform::show_cursor() {
+    if (!cursor_visible) log.push_back("show cursor");
+    cursor_visible = true;
 }
 
 void FakePlatform::put_cell(int row, int column, char c) {

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/frame.h"
@@ -37,6 +39,9 @@ public:
     std::deque<common::Key> keys;            // poll_key: none when empty
     bool keys_from_file = false;             // empty queue: end of input
     int columns = 80;
+    // Console-device writes: what the system reports for each, by the bytes
+    // asked; unset, every byte is taken.
+    std::function<common::IoResult(std::size_t count)> console_write_result;
     std::size_t text_storage_size = 1 << 20;
 
     // ---- what the program did ----
@@ -47,6 +52,7 @@ public:
     bool break_suspended = false;
     bool cursor_visible = false;
     int cursor_row = 1, cursor_column = 1;
+    std::vector<std::pair<int, int>> cursor_at_waits;  // row and column at each wait_key
     std::vector<std::string> screen;       // 25 rows of `columns` cells
     std::vector<std::string> log;          // screen and channel calls, in order
     std::size_t open_handles() const { return handles_.size(); }
@@ -76,7 +82,7 @@ public:
     int screen_columns() override { return columns; }
     void clear_screen() override;
     void place_cursor(int row, int column) override;
-    void show_cursor() override { cursor_visible = true; }
+    void show_cursor() override;
     void put_cell(int row, int column, char c) override;
     void scroll_up() override;
 
