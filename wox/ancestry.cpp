@@ -9,26 +9,41 @@ Ancestry::~Ancestry() {
     common::string_space().release(bytes_);
 }
 
-// Grows by doubling; the chain only gets as long as the tree is deep.
-void Ancestry::reserve(std::size_t entries, std::size_t bytes) {
+// Settled lines lie below borrowed ones, so the borrowed run is on top.
+void Ancestry::settle() {
+    std::size_t first = depth_;
+    while (first > 0 && !entries_[first - 1].settled) --first;
+    for (std::size_t i = first; i < depth_; ++i) {
+        Entry& e = entries_[i];
+        reserve_bytes(bytes_used_ + e.size);
+        if (e.size) __builtin_memcpy(bytes_ + bytes_used_, e.borrowed, e.size);
+        e.offset = bytes_used_;
+        e.settled = true;
+        bytes_used_ += e.size;
+    }
+}
+
+// Both grow by doubling; the chain only gets as long as the tree is deep.
+void Ancestry::grow_entries() {
     auto& space = common::string_space();
-    if (entries > entry_capacity_) {
-        std::size_t grown = entry_capacity_ ? entry_capacity_ * 2 : 16;
-        auto* bigger = reinterpret_cast<Entry*>(space.allocate(grown * sizeof(Entry)));
-        if (depth_) __builtin_memcpy(bigger, entries_, depth_ * sizeof(Entry));
-        space.release(reinterpret_cast<char*>(entries_));
-        entries_ = bigger;
-        entry_capacity_ = grown;
-    }
-    if (bytes > byte_capacity_) {
-        std::size_t grown = byte_capacity_ ? byte_capacity_ * 2 : 512;
-        while (grown < bytes) grown *= 2;
-        char* bigger = space.allocate(grown);
-        if (bytes_used_) __builtin_memcpy(bigger, bytes_, bytes_used_);
-        space.release(bytes_);
-        bytes_ = bigger;
-        byte_capacity_ = grown;
-    }
+    std::size_t grown = entry_capacity_ ? entry_capacity_ * 2 : 16;
+    auto* bigger = reinterpret_cast<Entry*>(space.allocate(grown * sizeof(Entry)));
+    if (depth_) __builtin_memcpy(bigger, entries_, depth_ * sizeof(Entry));
+    space.release(reinterpret_cast<char*>(entries_));
+    entries_ = bigger;
+    entry_capacity_ = grown;
+}
+
+void Ancestry::reserve_bytes(std::size_t bytes) {
+    if (bytes <= byte_capacity_) return;
+    auto& space = common::string_space();
+    std::size_t grown = byte_capacity_ ? byte_capacity_ * 2 : 512;
+    while (grown < bytes) grown *= 2;
+    char* bigger = space.allocate(grown);
+    if (bytes_used_) __builtin_memcpy(bigger, bytes_, bytes_used_);
+    space.release(bytes_);
+    bytes_ = bigger;
+    byte_capacity_ = grown;
 }
 
 }  // namespace wox

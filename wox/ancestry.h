@@ -4,15 +4,16 @@
 // column. So when a line comes in, every kept line whose column is not
 // smaller can never be anyone's parent again and is dropped; what is kept
 // is a chain with rising columns, never longer than the tree is deep. The
-// walk then finds each parent on top of the chain, as the full line table
-// would have found it.
+// walk then finds each parent on top of the chain, as a table of every
+// line would have found it.
+//
+// Lines are kept as the reader's views and copied only when the reader is
+// about to overwrite them, so most lines are never copied at all.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "common/scan.h"
-#include "common/site.h"
 #include "index_reader.h"
 
 namespace wox {
@@ -29,36 +30,40 @@ public:
         while (depth_ > 0 && entries_[depth_ - 1].column >= column) pop();
     }
 
-    // Keeps a line that was read and did not match.
+    // Keeps a line that was read and did not match; the view is the reader's.
     void keep(LineView line, std::size_t column) {
-        if (depth_ == entry_capacity_ || bytes_used_ + line.size > byte_capacity_)
-            reserve(depth_ + 1, bytes_used_ + line.size);
-        entries_[depth_++] = Entry{bytes_used_, static_cast<std::uint16_t>(line.size),
-                                   static_cast<std::uint16_t>(column)};
-        __builtin_memcpy(bytes_ + bytes_used_, line.data, line.size);
-        bytes_used_ += line.size;
+        if (depth_ == entry_capacity_) grow_entries();
+        entries_[depth_++] = Entry{line.data, 0, static_cast<std::uint16_t>(line.size),
+                                   static_cast<std::uint16_t>(column), false};
     }
+
+    // Copies every line still held as a view; hooked to the reader.
+    static void settle(void* ancestry) { static_cast<Ancestry*>(ancestry)->settle(); }
+    void settle();
 
     bool empty() const { return depth_ == 0; }
 
     // The nearest kept line; only when not empty.
     LineView top() const {
         const Entry& e = entries_[depth_ - 1];
-        return LineView{bytes_ + e.offset, e.size};
+        return LineView{e.settled ? bytes_ + e.offset : e.borrowed, e.size};
     }
 
     void pop() {
-        --depth_;
-        bytes_used_ = entries_[depth_].offset;
+        const Entry& e = entries_[--depth_];
+        if (e.settled) bytes_used_ = e.offset;
     }
 
 private:
     struct Entry {
-        std::size_t offset;  // into bytes_
+        const char* borrowed;  // the reader's view, until settled
+        std::size_t offset;    // into bytes_, once settled
         std::uint16_t size;
         std::uint16_t column;
+        bool settled;
     };
-    void reserve(std::size_t entries, std::size_t bytes);
+    void grow_entries();
+    void reserve_bytes(std::size_t bytes);
 
     Entry* entries_ = nullptr;
     std::size_t depth_ = 0;
@@ -67,11 +72,5 @@ private:
     std::size_t bytes_used_ = 0;
     std::size_t byte_capacity_ = 0;
 };
-
-// The 1-based column of the first "---" in a line, 0 if it has none.
-inline std::size_t marker_column(LineView line) {
-    std::size_t at = common::find_bytes(line.data, line.size, "---", 3);
-    return at == line.size ? 0 : at + 1;
-}
 
 }  // namespace wox

@@ -1,7 +1,5 @@
 #include "index_reader.h"
 
-#include <cstdint>
-
 #include "common/frame.h"
 #include "common/scan.h"
 #include "common/string_space.h"
@@ -14,38 +12,99 @@ using common::Text;
 
 namespace {
 
-constexpr char end_of_file_mark = 26;  // Ctrl-Z, as in the class
-
 constexpr bool is_special(unsigned char c) {
-    return c == 0 || c == '\n' || c == '\r' || c == end_of_file_mark;
+    return c == 0 || c == '\n' || c == '\r' || c == 26;
 }
 
 // The position of the first NUL, LF, CR or Ctrl-Z in [from, to), or `to`.
-// The drawing is mostly printable characters, and a run with no byte below
-// 27 cannot hold any of the four, so that is the quick test.
 std::size_t find_special(const char* p, std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
-        i += common::find_below(p + i, to - i, end_of_file_mark + 1);
+        i += common::find_below(p + i, to - i, 27);
         if (i == to || is_special(static_cast<unsigned char>(p[i]))) return i;
     }
     return to;
 }
 
+constexpr std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+
+#if defined(__SSE2__)
+typedef unsigned char Lanes __attribute__((vector_size(16), aligned(1)));
+
+// One bit for each of the 16 bytes, set where `hits` is true.
+inline std::uint64_t bits_of(Lanes hits) {
+    typedef char Signed __attribute__((vector_size(16)));
+    return static_cast<std::uint16_t>(__builtin_ia32_pmovmskb128(reinterpret_cast<Signed>(hits)));
+}
+#endif
+
 }  // namespace
 
-IndexReader::IndexReader(common::Handle handle, char* buffer, std::size_t capacity)
-    : handle_(handle), buffer_(buffer), capacity_(capacity) {}
+std::size_t marker_column(LineView line) { return IndexReader::marker_column_from(line, 0); }
 
-IndexReader::~IndexReader() { common::string_space().release(spill_); }
+IndexReader::IndexReader(common::Handle handle, std::size_t block, char watched)
+    : handle_(handle), capacity_(round_up(block, mask_bits)), watched_byte_(watched) {
+    auto& space = common::string_space();
+    std::size_t words = capacity_ / mask_bits;
+    buffer_ = space.allocate(capacity_);
+    control_ = reinterpret_cast<Mask*>(space.allocate(3 * words * sizeof(Mask)));
+    hyphens_ = control_ + words;
+    watched_ = hyphens_ + words;
+}
+
+IndexReader::~IndexReader() {
+    auto& space = common::string_space();
+    space.release(spill_);
+    space.release(reinterpret_cast<char*>(control_));
+    space.release(buffer_);
+}
 
 bool IndexReader::refill() {
     if (ended_) return false;
+    views_expire();
     common::IoResult r = common::platform().read(handle_, buffer_, capacity_);
     if (!r.ok) common::fail(r.failure);
     pos_ = 0;
     len_ = r.value;
     if (len_ == 0) ended_ = true;
+    mark_block();
     return len_ > 0;
+}
+
+// Sets the three masks for the bytes just read.
+void IndexReader::mark_block() {
+    std::size_t words = round_up(len_, mask_bits) / mask_bits;
+    for (std::size_t i = len_; i < words * mask_bits; ++i) buffer_[i] = 0;
+#if defined(__SSE2__)
+    const Lanes below = Lanes{} + 27, hyphen = Lanes{} + '-',
+                watched = Lanes{} + static_cast<unsigned char>(watched_byte_);
+    for (std::size_t k = 0; k < words; ++k) {
+        Mask control = 0, hyphens = 0, marks = 0;
+        for (std::size_t part = 0; part < mask_bits; part += 16) {
+            Lanes v;
+            __builtin_memcpy(&v, buffer_ + k * mask_bits + part, 16);
+            control |= bits_of(v < below) << part;
+            hyphens |= bits_of(v == hyphen) << part;
+            marks |= bits_of(v == watched) << part;
+        }
+        control_[k] = control;
+        hyphens_[k] = hyphens;
+        watched_[k] = marks;
+    }
+#else
+    for (std::size_t k = 0; k < words; ++k) {
+        Mask control = 0, hyphens = 0, marks = 0;
+        for (std::size_t i = 0; i < mask_bits; ++i) {
+            auto c = static_cast<unsigned char>(buffer_[k * mask_bits + i]);
+            Mask bit = Mask{1} << i;
+            if (c < 27) control |= bit;
+            if (c == '-') hyphens |= bit;
+            if (c == static_cast<unsigned char>(watched_byte_)) marks |= bit;
+        }
+        control_[k] = control;
+        hyphens_[k] = hyphens;
+        watched_[k] = marks;
+    }
+#endif
 }
 
 int IndexReader::peek() {
@@ -66,10 +125,16 @@ void IndexReader::take_line_feed_after_cr() {
     if (peek() == '\n') take();
 }
 
+std::size_t IndexReader::marker_column_from(LineView line, std::size_t from) {
+    std::size_t at = from + common::find_bytes(line.data + from, line.size - from, "---", 3);
+    return at == line.size ? 0 : at + 1;
+}
+
 Text IndexReader::read_item(Site site) {
     while (peek() == ' ') take();
     if (peek() < 0) common::fail(Failure::input_past_end_of_file, site);
 
+    views_expire();
     spill_size_ = 0;
     auto keep = [this](int c) {
         char ch = static_cast<char>(c);
@@ -123,13 +188,17 @@ void IndexReader::spill(const char* from, std::size_t count) {
     spill_size_ += count;
 }
 
-LineView IndexReader::read_any_line(Site site) {
+// Any line at all: one that crosses a refill, holds NULs or inner LFs, or
+// ends at the end of the file or at a Ctrl-Z.
+IndexLine IndexReader::read_any_line(Site site) {
+    views_expire();
     if (peek() < 0) common::fail(Failure::input_past_end_of_file, site);
 
     spill_size_ = 0;
     bool spilled = false;
     bool after_lf = false;  // the previous character was an LF of the line
     std::size_t start = pos_;
+    LineView line{nullptr, 0};
     for (;;) {
         if (pos_ == len_) {
             spill(buffer_ + start, pos_ - start);
@@ -145,7 +214,7 @@ LineView IndexReader::read_any_line(Site site) {
 
         char c = buffer_[at];
         if (c == '\r' && !after_lf) {
-            LineView line{buffer_ + start, at - start};
+            line = LineView{buffer_ + start, at - start};
             take();
             // The LF that may follow can take a refill, which the view
             // must not lie in.
@@ -154,8 +223,7 @@ LineView IndexReader::read_any_line(Site site) {
                 line = LineView{spill_, spill_size_};
             }
             take_line_feed_after_cr();
-            if (line.size > Text::longest) line.size = Text::longest;
-            return line;
+            break;
         }
         if (c == 0 || c == end_of_file_mark) {
             spill(buffer_ + start, at - start);
@@ -172,7 +240,11 @@ LineView IndexReader::read_any_line(Site site) {
         after_lf = c == '\n';  // an LF, or a CR kept because an LF led it
         take();
     }
-    return LineView{spill_, spill_size_};
+    if (!line.data) line = LineView{spill_, spill_size_};
+    if (line.size > Text::longest) line.size = Text::longest;
+
+    std::size_t watched = common::find_byte(line.data, line.size, watched_byte_);
+    return IndexLine{line, marker_column_from(line, 0), watched};
 }
 
 }  // namespace wox

@@ -4,7 +4,6 @@
 #include "common/command.h"
 #include "common/frame.h"
 #include "common/scan.h"
-#include "common/string_space.h"
 #include "index_reader.h"
 
 namespace wox {
@@ -30,17 +29,21 @@ void skip_header(IndexReader& index) {
         item = index.read_item();
 }
 
-// 1-based position of the first occurrence of needle in line, 0 if none.
-std::size_t find_in(LineView line, const Text& needle) {
-    std::size_t at = common::find_bytes(line.data, line.size, needle.data(), needle.length());
-    return at == line.size ? 0 : at + 1;
-}
-
 // A line matches when the first occurrence of the tail follows a hyphen.
-// One at column 1 follows nothing, so it is no match either.
-bool matches(LineView line, const Text& tail) {
-    std::size_t at = find_in(line, tail);
-    return at > 1 && line.data[at - 2] == '-';
+// One at column 1 follows nothing, so it is no match either. The reader has
+// found where the tail's first byte first stands, so most lines are done
+// with at once.
+bool matches(const IndexLine& line, const Text& tail) {
+    const char* text = line.text.data;
+    std::size_t size = line.text.size, n = tail.length();
+    for (std::size_t at = line.first_watched; at + n <= size;) {
+        std::size_t k = 1;
+        while (k < n && text[at + k] == tail.data()[k]) ++k;
+        if (k == n) return at > 0 && text[at - 1] == '-';
+        ++at;
+        at += common::find_byte(text + at, size - at, tail.at(1));
+    }
+    return false;
 }
 
 bool begins_prefix_group(LineView slot) {
@@ -77,29 +80,34 @@ Text rebuild_path(LineView slot, Ancestry& ancestry) {
     }
 }
 
+[[noreturn]] void no_match() {
+    common::run_command(Text("Echo Mo Match Found"));
+    common::normal_end();
+}
+
 }  // namespace
 
 void look_up(const Text& tail) {
-    common::Handle handle = open_index();
-    std::size_t block = common::platform().read_block_size();
-    IndexReader index(handle, common::string_space().allocate(block), block);
+    IndexReader index(open_index(), common::platform().read_block_size(), tail.at(1));
     skip_header(index);
 
     Ancestry ancestry;
-    for (;;) {
-        LineView line = index.read_line();
-        if (matches(line, tail)) {
-            common::run_command(Text::join(Text("cd"), rebuild_path(line, ancestry)));
-            common::normal_end();
-        }
-        // Kept before the end test, which may refill the buffer under it.
-        std::size_t column = marker_column(line);
+    index.before_views_expire(Ancestry::settle, &ancestry);
+    auto keep = [&ancestry](LineView line, std::size_t column) {
         ancestry.drop_from(column);
         ancestry.keep(line, column);
-        if (index.at_end()) {
-            common::run_command(Text("Echo Mo Match Found"));
+    };
+    for (;;) {
+        // Lines without the tail's first byte cannot match: they only join
+        // the ancestry.
+        if (index.pass_plain_lines(keep) && index.at_end()) no_match();
+        IndexLine line = index.read_line();
+        if (matches(line, tail)) {
+            common::run_command(Text::join(Text("cd"), rebuild_path(line.text, ancestry)));
             common::normal_end();
         }
+        keep(line.text, line.marker_column);
+        if (index.at_end()) no_match();
     }
 }
 

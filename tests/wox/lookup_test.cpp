@@ -50,7 +50,7 @@ struct Case {
 };
 
 void check(const Case& c) {
-    for (std::size_t block : {1u, 3u, 512u}) {
+    for (std::size_t block : {1u, 3u, 64u, 100u, 512u}) {
         Outcome o = run_wox(c.index, c.tail, block);
         if (c.failure.empty()) {
             EXPECT_EQ(o.status, 0) << c.what;
