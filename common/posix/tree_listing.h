@@ -1,0 +1,17 @@
+// The host's tree-listing command, "TREE /A": the tree of a directory as
+// drive C: shows it, in the form the index lookup reads.
+#pragma once
+
+#include <string>
+
+namespace host {
+
+// Draws the tree of `host_dir` into `out_fd`: heading, root line, then one
+// line per directory, depth first, siblings sorted by their names in
+// capitals, every line ended by CR LF. With `show_progress`, a long walk
+// shows a count on standard error when that is a terminal and the listing
+// goes elsewhere. Returns 0, or the errno of a failed open of `host_dir`
+// (nothing is written then) or of a failed write.
+int draw_tree(const std::string& host_dir, int out_fd, bool show_progress);
+
+}  // namespace host
