@@ -111,6 +111,8 @@ void FakePlatform::show_cursor() {
 }
 
 void FakePlatform::put_cell(int row, int column, char c) {
+    // A screen narrower than the layout lacks the cells past its edge.
+    if (column > columns) return;
     screen.at(static_cast<std::size_t>(row - 1)).at(static_cast<std::size_t>(column - 1)) = c;
 }
 
