@@ -13,7 +13,9 @@ namespace common {
 // The longest number text: "-1.234567E-07".
 constexpr std::size_t longest_number_text = 13;
 
-// Writes the number text of v into out; returns its length.
+// Writes the number text of v into out; returns its length. Any finite
+// value, negative zero and subnormals included; the infinities and NaN,
+// which the programs never hold, come out as " INF", "-INF" and " NAN".
 std::size_t format_number(float v, char (&out)[longest_number_text]);
 
 // The number text of v.

@@ -13,7 +13,8 @@ struct Capture {
     float hour = 0;       // the hour of the stamp, less 12 when above 12
 };
 
-// Reads the clock through the platform: the seconds, then the stamp.
+// Reads the clock through the platform twice: the seconds, then the stamp
+// (rounded to the nearest second).
 Capture capture();
 
 // What the elapsed line shows of the accumulated total.
@@ -24,8 +25,9 @@ struct Breakdown {
 };
 
 // Adds the timing from start to finish to the total (whole seconds unless
-// `fractions`, the d option) and breaks the new total down. The counts
-// start from those given, which the caller has cleared where a new timing
+// `fractions`, the d option) and breaks the new total down. A finish below
+// the start went through midnight and counts a day more. The counts start
+// from those given, which the caller has cleared where a new timing
 // follows.
 void add_timing(const Capture& start, const Capture& finish, bool fractions, float& total,
                 Breakdown& counts);
