@@ -174,12 +174,13 @@ Text IndexReader::read_item(Site site) {
 
 void IndexReader::spill(const char* from, std::size_t count) {
     if (spill_size_ + count > Text::longest) count = Text::longest - spill_size_;
+    if (count == 0) return;
     if (spill_size_ + count > spill_capacity_) {
         std::size_t grown = spill_capacity_ ? spill_capacity_ * 2 : 256;
         while (grown < spill_size_ + count) grown *= 2;
         if (grown > Text::longest) grown = Text::longest;
         char* bigger = common::string_space().allocate(grown);
-        __builtin_memcpy(bigger, spill_, spill_size_);
+        if (spill_size_) __builtin_memcpy(bigger, spill_, spill_size_);
         common::string_space().release(spill_);
         spill_ = bigger;
         spill_capacity_ = grown;
