@@ -1,0 +1,304 @@
+"""The DOS programs under DOSBox, against what the host programs do.
+
+One DOSBox launch runs every case: a batch file drives the programs on
+fixture drives and records what happened (output, exit status through
+IF ERRORLEVEL, the current directory through CD) into files on drive D:,
+which the tests then read back.
+
+    dosbox_test.py DOS_PROGRAMS HOST_WOX [HOST_ZELTOMAR]
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+DOS, HOST_WOX = sys.argv[1], sys.argv[2]
+HOST_ZELTOMAR = sys.argv[3] if len(sys.argv) > 3 else None
+del sys.argv[1:]
+
+# A hung DOSBox ignores SIGTERM and exits 0 once killed, so every launch
+# has a hard limit, and the batch leaves a mark when it got to its end.
+LIMIT_SECONDS = 120
+
+HEADER = b"Directory tree of drive C:\r\nVolume serial 1234-ABCD\r\nC:.\r\n"
+# The lookup's worked example, with the directories it draws.
+DRAWING = [
+    b"+---LETTERS",
+    b"+---TOOLS",
+    b"|   +---SRC",
+    b"|   |   \\---OLD",
+    b"|   \\---BIN",
+    b"|       +---X-RAY",
+    b"|       \\---ZIP",
+    b"\\---GAMES",
+    b"    \\---CHESS",
+]
+DIRECTORIES = ["LETTERS", "TOOLS/SRC/OLD", "TOOLS/BIN/X-RAY", "TOOLS/BIN/ZIP", "GAMES/CHESS"]
+TAILS = ["zip", "let", "s", "ray", "old", "chess", "xyz"]
+
+BIG_TARGET = "ZTARGET"
+
+
+def crlf(lines):
+    return b"".join(line + b"\r\n" for line in lines)
+
+
+def make_worked_example(root, with_index=True):
+    for d in DIRECTORIES:
+        os.makedirs(os.path.join(root, d), exist_ok=True)
+    if with_index:
+        with open(os.path.join(root, "TREEINFO.WOX"), "wb") as f:
+            f.write(HEADER + crlf(DRAWING))
+
+
+def big_drawing():
+    """5,000 lines, far more than the segment holds, with the one line that
+    matches near the end; returns the lines and the path they lead to."""
+    lines, path = [], None
+    tops = 1250
+    for t in range(tops):
+        top = b"T%04d" % t
+        last_top = t == tops - 1
+        lines.append((b"\\---" if last_top else b"+---") + top)
+        group = b"    " if last_top else b"|   "
+        for c in range(3):
+            child = b"C%04d%c" % (t, 65 + c)
+            last_child = c == 2
+            lines.append(group + (b"\\---" if last_child else b"+---") + child)
+            if c == 1:
+                leaf = BIG_TARGET.encode() if t == tops - 10 else b"L%04d" % t
+                lines.append(group + b"|   \\---" + leaf)
+                if leaf == BIG_TARGET.encode():
+                    path = "T%04d/C%04dB/%s" % (t, t, BIG_TARGET)
+    return lines, path
+
+
+class Batch:
+    """The batch file, and the names of the files it records into."""
+
+    def __init__(self):
+        self.lines = ["@echo off", "set PATH=D:\\"]
+
+    def add(self, *lines):
+        self.lines.extend(lines)
+
+    def status_check(self, name):
+        # DOSBox opens the target of a redirection even when IF is false,
+        # so every record is appended to, never written afresh.
+        self.add(f"if errorlevel 1 echo {name} >> D:\\OUT\\STATUS.TXT")
+
+    def text(self):
+        return "".join(line + "\r\n" for line in self.lines + ["echo done > D:\\OUT\\DONE.TXT"]).encode()
+
+
+def run_dosbox(drives, batch, work):
+    conf = os.path.join(work, "dosbox.conf")
+    mounts = "\n".join(f"mount {letter} {path}" for letter, path in drives.items())
+    with open(conf, "w") as f:
+        f.write(
+            "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncore=normal\ncycles=max\n"
+            "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n[autoexec]\n"
+            f"{mounts}\nd:\ncall SUITE.BAT\nexit\n"
+        )
+    with open(os.path.join(drives["d"], "SUITE.BAT"), "wb") as f:
+        f.write(batch.text())
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=work)
+    subprocess.run(
+        ["timeout", "-s", "KILL", str(LIMIT_SECONDS), "dosbox", "-conf", conf, "-noconsole"],
+        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=work,
+    )
+
+
+def host_wox(root, tail, comspec=None):
+    """The host wox on the same fixture: its standard output and, with a
+    recording COMSPEC, the command lines it handed over."""
+    env = {k: v for k, v in os.environ.items() if k != "COMSPEC"}
+    env["WOX_ROOT"] = root
+    log = os.path.join(root, "..", "host_commands.txt")
+    if comspec:
+        env["COMSPEC"] = comspec
+        env["RECORD_TO"] = log
+        if os.path.exists(log):
+            os.remove(log)
+    args = [HOST_WOX] + ([tail] if tail else [])
+    out = subprocess.run(args, env=env, cwd=root, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30).stdout
+    commands = []
+    if comspec and os.path.exists(log):
+        with open(log, "rb") as f:
+            commands = f.read().split(b"\n")[:-1]
+    return out, commands
+
+
+class Suite:
+    """Everything one DOSBox launch found out."""
+
+    def __init__(self):
+        self.work = tempfile.mkdtemp(prefix="dosbox-")
+        self.drive = {letter: os.path.join(self.work, letter) for letter in "cdefg"}
+        for path in self.drive.values():
+            os.makedirs(path)
+        os.makedirs(os.path.join(self.drive["d"], "OUT"))
+        for name in os.listdir(DOS):
+            if name.endswith(".COM"):
+                shutil.copy(os.path.join(DOS, name), self.drive["d"])
+
+        make_worked_example(self.drive["c"])
+        make_worked_example(self.drive["f"], with_index=False)
+        lines, self.big_path = big_drawing()
+        with open(os.path.join(self.drive["g"], "TREEINFO.WOX"), "wb") as f:
+            f.write(HEADER + crlf(lines))
+        os.makedirs(os.path.join(self.drive["g"], self.big_path))
+        self.big_lines = len(lines)
+
+        batch = Batch()
+        self.add_recorded_lookups(batch)
+        self.add_lookups(batch)
+        self.add_missing_index(batch)
+        self.add_rebuild(batch)
+        self.add_big_index(batch)
+        run_dosbox(self.drive, batch, self.work)
+
+    # ---- the cases ----
+
+    def add_recorded_lookups(self, batch):
+        batch.add("C:", "cd \\", "set COMSPEC=D:\\RECORD.COM")
+        for tail in TAILS:
+            batch.add(f"WOX {tail} > NUL")
+        batch.add("set COMSPEC=Z:\\COMMAND.COM")
+
+    def add_lookups(self, batch):
+        batch.add("C:")
+        for tail in TAILS:
+            name = tail.upper()
+            batch.add("cd \\", f"WOX {tail} > D:\\OUT\\{name}.TXT")
+            batch.status_check(name)
+            batch.add(f"cd > D:\\OUT\\{name}.CD")
+
+    def add_missing_index(self, batch):
+        batch.add("E:", "WOX zip > D:\\OUT\\MISSING.TXT",
+                  "if errorlevel 255 echo MISSING 255 >> D:\\OUT\\STATUS.TXT")
+
+    def add_rebuild(self, batch):
+        batch.add("F:", "cd \\TOOLS\\BIN", "WOX > D:\\OUT\\REBUILD.TXT")
+        batch.status_check("REBUILD")
+        batch.add("cd > D:\\OUT\\REBUILD.CD", "WOX zip > NUL", "cd > D:\\OUT\\REBUILT.CD")
+
+    def add_big_index(self, batch):
+        batch.add("G:", "cd \\", f"WOX {BIG_TARGET} > D:\\OUT\\BIG.TXT")
+        batch.status_check("BIG")
+        batch.add("cd > D:\\OUT\\BIG.CD")
+
+    # ---- reading back ----
+
+    def out(self, name):
+        path = os.path.join(self.drive["d"], "OUT", name)
+        if not os.path.exists(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read()
+
+    def statuses(self):
+        return (self.out("STATUS.TXT") or b"").split()
+
+
+SUITE = None
+
+
+def setUpModule():
+    global SUITE
+    SUITE = Suite()
+
+
+def tearDownModule():
+    shutil.rmtree(SUITE.work, ignore_errors=True)
+
+
+class Launch(unittest.TestCase):
+    def test_the_batch_ran_to_its_end(self):
+        self.assertIsNotNone(SUITE.out("DONE.TXT"), "DOSBox did not finish the batch")
+
+
+class Lookup(unittest.TestCase):
+    def host_commands(self, tail):
+        recorder = os.path.join(SUITE.work, "record.sh")
+        with open(recorder, "w") as f:
+            f.write('#!/bin/sh\nprintf "%s\\n" "$2" >> "$RECORD_TO"\n')
+        os.chmod(recorder, 0o755)
+        host_root = os.path.join(SUITE.work, "host_c")
+        if not os.path.exists(host_root):
+            os.makedirs(host_root)
+            make_worked_example(host_root)
+        return host_wox(host_root, tail, comspec=recorder)[1]
+
+    def test_command_lines_are_the_hosts(self):
+        recorded = (SUITE.out("COMMANDS.TXT") or b"").split(b"\r\n")[:-1]
+        self.assertEqual(len(recorded), len(TAILS))
+        for tail, line in zip(TAILS, recorded):
+            with self.subTest(tail=tail):
+                self.assertTrue(line.startswith(b" /C "), line)
+                self.assertEqual([line[4:]], self.host_commands(tail))
+
+    def test_the_directory_change_outlasts_the_program(self):
+        cases = {
+            "ZIP": b"C:\\TOOLS\\BIN\\ZIP",
+            "LET": b"C:\\LETTERS",
+            "S": b"C:\\TOOLS\\SRC",
+            "RAY": b"C:\\TOOLS\\BIN\\X-RAY",
+            "OLD": b"C:\\TOOLS\\SRC\\OLD",
+            "CHESS": b"C:\\GAMES\\CHESS",
+            "XYZ": b"C:\\",
+        }
+        for name, where in cases.items():
+            with self.subTest(tail=name):
+                self.assertEqual(SUITE.out(f"{name}.CD"), where + b"\r\n")
+                self.assertNotIn(name.encode(), SUITE.statuses(), "exit status not 0")
+
+    def test_no_match_is_told_through_the_interpreter(self):
+        self.assertEqual(SUITE.out("XYZ.TXT"), b"Mo Match Found\r\n")
+        self.assertEqual(SUITE.out("ZIP.TXT"), b"")
+
+
+class Failure(unittest.TestCase):
+    def test_missing_index_reports_as_the_host_does_with_status_255(self):
+        host_root = os.path.join(SUITE.work, "host_e")
+        os.makedirs(host_root, exist_ok=True)
+        report, _ = host_wox(host_root, "zip")
+        self.assertTrue(report.startswith(b"\r\nFile not found in module WOX      at address "), report)
+        self.assertEqual(SUITE.out("MISSING.TXT"), report)
+        self.assertIn(b"MISSING", SUITE.statuses())
+
+
+class Rebuild(unittest.TestCase):
+    def test_tree_com_draws_the_index_the_host_draws(self):
+        host_root = os.path.join(SUITE.work, "host_f")
+        make_worked_example(host_root, with_index=False)
+        host_wox(host_root, "")
+        with open(os.path.join(host_root, "treeinfo.wox"), "rb") as f:
+            # The host's one drive is C:; this one is F:.
+            expected = f.read().replace(b"C:", b"F:")
+        with open(os.path.join(SUITE.drive["f"], "TREEINFO.WOX"), "rb") as f:
+            self.assertEqual(f.read(), expected)
+
+    def test_rebuild_says_so_and_leaves_the_user_at_the_root(self):
+        self.assertEqual(SUITE.out("REBUILD.TXT"), b"Making A New Info Tree\r\n")
+        self.assertEqual(SUITE.out("REBUILD.CD"), b"F:\\\r\n")
+        self.assertNotIn(b"REBUILD", SUITE.statuses())
+
+    def test_the_rebuilt_index_is_found_in(self):
+        self.assertEqual(SUITE.out("REBUILT.CD"), b"F:\\TOOLS\\BIN\\ZIP\r\n")
+
+
+class BigIndex(unittest.TestCase):
+    def test_a_directory_near_the_end_of_5000_lines_is_found(self):
+        self.assertGreaterEqual(SUITE.big_lines, 5000)
+        expected = "G:\\" + SUITE.big_path.replace("/", "\\")
+        self.assertEqual(SUITE.out("BIG.CD"), expected.encode() + b"\r\n")
+        self.assertNotIn(b"BIG", SUITE.statuses())
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
