@@ -99,9 +99,10 @@ std::uint32_t scaled_up(Binary b, int s) {
     return shift >= 0 ? product.word[0] << shift : bits_from(product, -shift);
 }
 
-// floor(m × 2^e / 10^t) = floor(m × 2^(e-t) / 5^t), where e ≥ t. Rather
-// than divide, estimate the quotient in floating point and set it right by
-// comparing exact products.
+// floor(m × 2^e / 10^t) = floor(m × 2^(e-t) / 5^t); a number this large is
+// whole, with at least t factors of two. Rather than divide, estimate the
+// quotient in double precision, which comes within one of it, and set it
+// right by comparing exact products.
 std::uint32_t scaled_down(float magnitude, Binary b, int t) {
     auto q = static_cast<std::uint32_t>(
         static_cast<std::int32_t>(static_cast<double>(magnitude) * tenth_to_the.at[t]));
@@ -117,8 +118,8 @@ std::uint32_t scaled_down(float magnitude, Binary b, int t) {
 LeadingDigits leading_digits(float magnitude) {
     Binary b = binary_parts(magnitude);
     int binary_exponent = b.exponent + 31 - __builtin_clz(b.mantissa);
-    // floor(log10 2^binary_exponent) over the whole float range: the
-    // magnitude's k - 1, or one less.
+    // (E × 1233) >> 12 is floor(E × log10 2) for every binary exponent E a
+    // float has: the magnitude's k - 1, or one less.
     int decimal_exponent = (binary_exponent * 1233) >> 12;
     // Scaled so, the magnitude has eight or nine digits in front of the point.
     int scale = 7 - decimal_exponent;
