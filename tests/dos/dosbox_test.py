@@ -9,6 +9,7 @@ which the tests then read back.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -40,6 +41,19 @@ DIRECTORIES = ["LETTERS", "TOOLS/SRC/OLD", "TOOLS/BIN/X-RAY", "TOOLS/BIN/ZIP", "
 TAILS = ["zip", "let", "s", "ray", "old", "chess", "xyz"]
 
 BIG_TARGET = "ZTARGET"
+
+
+def keys(*presses):
+    """Redirected input as the stopwatch reads it: each wait for a key
+    first drains 32 pending ones, one byte each, then takes the next."""
+    return b"".join(b"." * 32 + k for k in presses)
+
+
+# Two timings with a continue between them, the elapsed line again, leave.
+LEAVING_KEYS = keys(b" ", b" ", b"c", b" ", b" ", b";", b"e")
+# The same without the leave: the input ends with the menu on the screen.
+STAYING_KEYS = keys(b" ", b" ", b"c", b" ", b" ", b";")
+STAMP = re.compile(rb"(Start Time  |Finish Time ) ?\d{1,2}:\d\d:\d\d")
 
 
 def crlf(lines):
@@ -112,6 +126,29 @@ def run_dosbox(drives, batch, work):
     )
 
 
+def host_zeltomar(key_bytes, work):
+    """The host stopwatch's standard output for the same keys, with a
+    pseudo-terminal of its own as the console device."""
+    keys_file = os.path.join(work, "host_keys.txt")
+    with open(keys_file, "wb") as f:
+        f.write(key_bytes)
+    master, slave = os.openpty()
+    terminal = os.ttyname(slave)
+
+    def own_terminal():
+        os.setsid()
+        os.close(os.open(terminal, os.O_RDWR))  # the first tty opened is the controlling one
+
+    try:
+        with open(keys_file, "rb") as stdin:
+            return subprocess.run([HOST_ZELTOMAR], stdin=stdin, stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, preexec_fn=own_terminal,
+                                  env=dict(os.environ, TERM="xterm"), timeout=30).stdout
+    finally:
+        os.close(master)
+        os.close(slave)
+
+
 def host_wox(root, tail, comspec=None):
     """The host wox on the same fixture: its standard output and, with a
     recording COMSPEC, the command lines it handed over."""
@@ -160,6 +197,7 @@ class Suite:
         self.add_missing_index(batch)
         self.add_rebuild(batch)
         self.add_big_index(batch)
+        self.add_stopwatch(batch)
         run_dosbox(self.drive, batch, self.work)
 
     # ---- the cases ----
@@ -192,6 +230,16 @@ class Suite:
         batch.status_check("BIG")
         batch.add("cd > D:\\OUT\\BIG.CD")
 
+    def add_stopwatch(self, batch):
+        for name, key_bytes in (("LEAVE.KEY", LEAVING_KEYS), ("STAY.KEY", STAYING_KEYS)):
+            with open(os.path.join(self.drive["d"], name), "wb") as f:
+                f.write(key_bytes)
+        batch.add("D:", "cd \\", "ZELTOMAR < LEAVE.KEY > D:\\OUT\\ZLEAVE.TXT")
+        batch.status_check("ZLEAVE")
+        batch.add("SCRDUMP D:\\OUT\\ZLEAVE.SCR", "ZELTOMAR < STAY.KEY")
+        batch.status_check("ZSTAY")
+        batch.add("SCRDUMP D:\\OUT\\ZSTAY.SCR")
+
     # ---- reading back ----
 
     def out(self, name):
@@ -200,6 +248,10 @@ class Suite:
             return None
         with open(path, "rb") as f:
             return f.read()
+
+    def screen(self, name):
+        """The rows of a screen dump, trailing blanks cut."""
+        return [row.rstrip(b" ") for row in (self.out(name) or b"").split(b"\r\n")[:-1]]
 
     def statuses(self):
         return (self.out("STATUS.TXT") or b"").split()
@@ -298,6 +350,46 @@ class BigIndex(unittest.TestCase):
         expected = "G:\\" + SUITE.big_path.replace("/", "\\")
         self.assertEqual(SUITE.out("BIG.CD"), expected.encode() + b"\r\n")
         self.assertNotIn(b"BIG", SUITE.statuses())
+
+
+def without_stamps(text):
+    return STAMP.sub(rb"\1<stamp>", text)
+
+
+def at(column, text):
+    return b" " * (column - 1) + text
+
+
+@unittest.skipUnless(HOST_ZELTOMAR, "no host stopwatch given")
+class Stopwatch(unittest.TestCase):
+    def test_direct_output_is_the_hosts_for_the_same_keys(self):
+        dos = SUITE.out("ZLEAVE.TXT")
+        self.assertRegex(dos, STAMP)
+        host = host_zeltomar(LEAVING_KEYS, SUITE.work)
+        self.assertEqual(without_stamps(dos), without_stamps(host))
+        self.assertNotIn(b"ZLEAVE", SUITE.statuses())
+
+    def test_leaving_clears_the_screen(self):
+        self.assertEqual(SUITE.screen("ZLEAVE.SCR"), [b""] * 25)
+
+    def test_the_screen_in_video_memory_when_input_ends(self):
+        rows = SUITE.screen("ZSTAY.SCR")
+        self.assertEqual(len(rows), 25)
+        expected = {
+            1: b"Zeltomar" + b" " * 58 + b"By Quorvandell",
+            5: at(10, b"Press the space bar to start the timer"),
+            7: at(10, b"press the space bar to stop the timer"),
+            10: at(10, b"Start Time  <stamp>"),
+            12: at(10, b"Finish Time <stamp>"),
+            15: at(10, b" 0 seconds"),
+            17: at(10, b"Press e or esc to exit"),
+            18: at(10, b"Press c to continue timing"),
+            19: at(10, b"Press s to start a new timing sequence"),
+        }
+        for row in range(1, 26):
+            with self.subTest(row=row):
+                self.assertEqual(without_stamps(rows[row - 1]), expected.get(row, b""))
+        self.assertNotIn(b"ZSTAY", SUITE.statuses())
 
 
 if __name__ == "__main__":
