@@ -1,0 +1,68 @@
+// A directory tree of the test's own in a fresh temporary directory, and
+// the listing of it as draw_tree writes it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/posix/tree_listing.h"
+#include "common/tree_drawing.h"
+
+class ListingFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/wox-tree-XXXXXX";
+        root_ = std::filesystem::canonical(mkdtemp(pattern));
+    }
+    void TearDown() override {
+        // Locked directories are opened up again so that they can go.
+        for (const auto& locked : locked_) chmod(locked.c_str(), 0755);
+        std::filesystem::remove_all(root_);
+    }
+
+    const std::filesystem::path& root() const { return root_; }
+
+    void make_dir(const std::string& relative) { std::filesystem::create_directories(root_ / relative); }
+    void lock(const std::string& relative) {
+        locked_.push_back(root_ / relative);
+        chmod(locked_.back().c_str(), 0);
+    }
+
+    // What draw_tree writes for `dir`, and what it returns.
+    struct Drawn {
+        int error;
+        std::string text;
+    };
+    static Drawn draw(const std::filesystem::path& dir) {
+        int fd = memfd_create("listing", 0);
+        int error = host::draw_tree(dir.string(), fd, false);
+        Drawn drawn{error, read_all(fd)};
+        close(fd);
+        return drawn;
+    }
+
+    static std::string read_all(int fd) {
+        std::string text;
+        char block[4096];
+        lseek(fd, 0, SEEK_SET);
+        for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;) text.append(block, n);
+        return text;
+    }
+
+    // The heading and root line come before every drawing.
+    static std::string heading() {
+        std::string text(common::heading_size(), '?');
+        text.resize(common::draw_heading('C', text.data()));
+        return text;
+    }
+
+private:
+    std::filesystem::path root_;
+    std::vector<std::filesystem::path> locked_;
+};
