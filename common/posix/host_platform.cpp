@@ -12,6 +12,7 @@
 
 #include "errors.h"
 #include "interpreter.h"
+#include "shell_handback.h"
 
 namespace host {
 
@@ -62,7 +63,7 @@ void wait_for_one_key(int fd) {
 }  // namespace
 
 HostPlatform::HostPlatform(int argc, char** argv)
-    : tail_(join_arguments(argc, argv)), drive_(Drive::from_environment()) {}
+    : tail_(join_arguments(argc, argv)), drive_(Drive::from_environment()), started_in_(working_directory()) {}
 
 void HostPlatform::suspend_break() {
     struct sigaction quiet {};
@@ -83,6 +84,7 @@ common::Memory HostPlatform::text_storage() { return {text_pool, sizeof text_poo
 void HostPlatform::end(std::uint8_t status) {
     if (terminal_) terminal_->restore();
     sigaction(SIGINT, &saved_interrupt, nullptr);
+    if (status == 0) hand_back_directory(started_in_);
     _exit(status);
 }
 

@@ -50,6 +50,7 @@ private:
 
     std::string tail_;
     Drive drive_;
+    std::string started_in_;  // so that the end can tell whether a CD moved us
     std::unique_ptr<Terminal> terminal_;  // made on first use: wox needs none
 };
 
