@@ -2,7 +2,12 @@
 #include "common/frame.h"
 #include "dos_platform.h"
 
-int main() {
-    dos::DosPlatform platform;
-    common::run_program(platform, common::this_program);
-}
+namespace {
+
+// Not on the stack: a fault handler takes the stack back from its top and
+// still ends the program through the platform.
+dos::DosPlatform platform;
+
+}  // namespace
+
+int main() { common::run_program(platform, common::this_program); }

@@ -198,6 +198,8 @@ class Suite:
         self.add_rebuild(batch)
         self.add_big_index(batch)
         self.add_stopwatch(batch)
+        self.add_old_versions(batch)
+        self.add_faults(batch)
         run_dosbox(self.drive, batch, self.work)
 
     # ---- the cases ----
@@ -239,6 +241,19 @@ class Suite:
         batch.add("SCRDUMP D:\\OUT\\ZLEAVE.SCR", "ZELTOMAR < STAY.KEY")
         batch.status_check("ZSTAY")
         batch.add("SCRDUMP D:\\OUT\\ZSTAY.SCR")
+
+    def add_old_versions(self, batch):
+        batch.add("E:", "ver set 2 0", "WOX zip > D:\\OUT\\DOS20.TXT",
+                  "if errorlevel 255 echo DOS20 255 >> D:\\OUT\\STATUS.TXT")
+        batch.add("ver set 1 0", "WOX zip > D:\\OUT\\DOS10.TXT")
+        batch.status_check("DOS10")
+        batch.add("ver set 5 0")
+
+    def add_faults(self, batch):
+        # Twice each: the second run finds the system's handlers back.
+        for kind in ("divide", "opcode", "divide", "opcode"):
+            batch.add(f"FAULT {kind} >> D:\\OUT\\{kind}.TXT",
+                      f"if errorlevel 255 echo {kind.upper()} >> D:\\OUT\\STATUS.TXT")
 
     # ---- reading back ----
 
@@ -322,6 +337,24 @@ class Failure(unittest.TestCase):
         self.assertTrue(report.startswith(b"\r\nFile not found in module WOX      at address "), report)
         self.assertEqual(SUITE.out("MISSING.TXT"), report)
         self.assertIn(b"MISSING", SUITE.statuses())
+
+
+class VersionCheck(unittest.TestCase):
+    def test_dos_2_0_is_told_to_need_2_10_and_ends_with_255(self):
+        self.assertEqual(SUITE.out("DOS20.TXT"), b"\r\nrun-time error R6004\r\n- DOS 2.10 or later required")
+        self.assertIn(b"DOS20", SUITE.statuses())
+
+    def test_dos_1_ends_silently_with_0(self):
+        self.assertEqual(SUITE.out("DOS10.TXT"), b"")
+        self.assertNotIn(b"DOS10", SUITE.statuses())
+
+
+class Faults(unittest.TestCase):
+    def test_a_fault_ends_the_program_with_a_message_and_255(self):
+        for kind, message in (("divide", b"Divide overflow"), ("opcode", b"Invalid instruction")):
+            with self.subTest(kind=kind):
+                self.assertEqual(SUITE.out(f"{kind.upper()}.TXT"), b"\r\n" + message + b"\r\n" + b"\r\n" + message + b"\r\n")
+                self.assertEqual(SUITE.statuses().count(kind.upper().encode()), 2)
 
 
 class Rebuild(unittest.TestCase):
