@@ -1,0 +1,144 @@
+"""wox on a generated drive with the built-in interpreter, from bash, zsh and
+fish with the shell integration loaded: the rebuild, then a jump to every
+listed directory."""
+
+import os
+import shlex
+import stat
+import subprocess
+import unittest
+from dataclasses import dataclass
+from typing import Callable
+
+from support import SHELL_SOURCE, WOX, DriveCase, first_match, listing, make_tree, without_file_access_override
+
+
+def fish_quote(text: str) -> str:
+    return "'" + text.replace("\\", "\\\\").replace("'", "\\'") + "'"
+
+
+def posix_export(name, value):
+    return f"export {name}={shlex.quote(value)}"
+
+
+@dataclass
+class Shell:
+    """How to write the steps of a session in one shell's language."""
+
+    name: str
+    command: list
+    load: str
+    quote: Callable[[str], str]
+    status: str
+    export: Callable[[str, str], str]
+
+    def script(self, steps, results):
+        lines = [f"{self.load} {self.quote(os.path.join(SHELL_SOURCE, 'wox.' + self.name))}"]
+        for start, args, root in steps:
+            lines.append(self.export("WOX_ROOT", root))
+            lines.append(f"builtin cd -- {self.quote(start)}")
+            lines.append("wox " + " ".join(self.quote(a) for a in args))
+            lines.append(f"printf '%s\\0' {self.status} \"$PWD\" >>{self.quote(results)}")
+        return "\n".join(lines) + "\n"
+
+
+ALL_SHELLS = [
+    Shell("bash", ["bash", "--norc", "--noprofile"], ".", shlex.quote, "$?", posix_export),
+    Shell("zsh", ["zsh", "-f"], ".", shlex.quote, "$?", posix_export),
+    Shell("fish", ["fish", "--no-config"], "source", fish_quote, "$status",
+          lambda name, value: f"set -gx {name} {fish_quote(value)}"),
+]
+
+# One shell when E2E_SHELL names it, so that the shells can run side by side.
+SHELLS = [s for s in ALL_SHELLS if os.environ.get("E2E_SHELL", s.name) == s.name]
+
+
+class RebuildAndJump(DriveCase):
+    def setUp(self):
+        super().setUp()
+        make_tree(self.root)
+        self.lines = listing(self.root.encode())
+        self.assertGreater(len(self.lines), 200)
+        self.deep = os.path.join(self.root, "Tools")
+
+    def steps(self):
+        """(start, arguments, root, where the shell must end, status)."""
+
+        def jump(start, prefix):
+            # An unreadable directory is listed, but no one can go in.
+            found = first_match(self.lines, prefix.encode())
+            enterable = found and os.stat(found).st_mode & stat.S_IXUSR
+            return (start, [prefix], self.root, found.decode() if enterable else start, 0)
+
+        def prefix_for(i, path):
+            # The shortest beginning that leads to the directory itself, so
+            # that every directory the lookup can reach is reached.
+            name = os.path.basename(path).decode()
+            for n in range(1, len(name) + 1):
+                if first_match(self.lines, name[:n].encode()) == path:
+                    return name[:n]
+            return name[: 1 + i % 4]
+
+        steps = [(self.deep, [], self.root, self.root, 0)]
+        steps += [jump(self.root, prefix_for(i, path)) for i, (_, path) in enumerate(self.lines)]
+        for unlisted in ["zzzz", ".hidden", "link-to", "inside"]:
+            steps.append(jump(self.deep, unlisted))
+        self.assertEqual(steps[-4][3], self.deep, "zzzz matches nothing")
+        empty = os.path.join(self.root, "Games")  # a drive with no index
+        steps.append((self.deep, ["zip"], empty, self.deep, 255))
+        return steps
+
+    def test_every_listed_directory_is_reached_from_each_shell(self):
+        steps = self.steps()
+        for shell in SHELLS:
+            with self.subTest(shell=shell.name):
+                run = self.session(shell, steps)
+                self.assertIn(b"Making A New Info Tree\n", run.stdout)
+        self.assert_nothing_ran()
+
+    def test_the_shell_follows_into_any_name(self):
+        # Names the listing leaves out, reached through an index of our own.
+        names = ["TRAIL\n\n", "-DASH", "Q'UO\"TE", "SP ACE ", "$(touch PWNED)"]
+        for name in names:
+            os.makedirs(os.path.join(self.root, name), exist_ok=True)
+        with open(os.path.join(self.root, "treeinfo.wox"), "wb") as f:
+            f.write(b"C:.\r\n+----DASH\r\n+---Q'UO\"TE\r\n+---SP ACE \r\n+---$(touch PWNED)\r\n\\---TRAIL\n\n")
+        steps = [(self.deep, [prefix], self.root, os.path.join(self.root, name), 0)
+                 for prefix, name in zip(["trail", "-d", "q'", "sp", "$("], names)]
+        for shell in SHELLS:
+            with self.subTest(shell=shell.name):
+                self.session(shell, steps)
+        self.assert_nothing_ran()
+
+    def session(self, shell, steps):
+        """Runs the steps in one session of the shell and checks where each
+        left it and with which status."""
+        results = os.path.join(self.root, f"results.{shell.name}")
+        script = os.path.join(self.root, f"session.{shell.name}")
+        with open(script, "w") as f:
+            f.write(shell.script([(s, a, r) for s, a, r, _, _ in steps], results))
+        run = subprocess.run(without_file_access_override() + shell.command + [script], env=self.session_env(),
+                             stdin=subprocess.DEVNULL, capture_output=True, timeout=600)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertNotIn(b"wox: ", run.stderr)
+        with open(results, "rb") as f:
+            fields = f.read().split(b"\0")[:-1]
+        got = [(int(fields[k]), fields[k + 1].decode()) for k in range(0, len(fields), 2)]
+        self.assertEqual(len(got), len(steps))
+        for (start, args, _, end, status), g in zip(steps, got):
+            self.assertEqual(g, (status, end), f"{shell.name}: wox {args!r} from {start!r}")
+        os.remove(results)
+        os.remove(script)
+        return run
+
+    @staticmethod
+    def session_env():
+        """The built wox first on the path, the built-in interpreter."""
+        env = dict(os.environ)
+        env.pop("COMSPEC", None)
+        env["PATH"] = os.path.dirname(os.path.abspath(WOX)) + os.pathsep + env["PATH"]
+        return env
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,135 @@
+"""What the end-to-end tests share: the built programs, a generated drive,
+and an independent model of the listing and the lookup to check wox by."""
+
+import os
+import random
+import shutil
+import stat
+import subprocess
+import tempfile
+import unittest
+
+WOX = os.environ.get("WOX", "wox")
+SHELL_SOURCE = os.environ.get("WOX_SHELL_SOURCE", "shell")
+
+
+def capitals(name: bytes) -> bytes:
+    """Only a to z change, as in the listing."""
+    return bytes(c - 32 if 97 <= c <= 122 else c for c in name)
+
+
+def drawable(name: bytes) -> bool:
+    """Names the drawing can hold, hidden ones left out."""
+    if not name or name[:1] in (b".", b" ", b"|", b"+"):
+        return False
+    return not any(c < 32 or c == 127 or c == 92 for c in name)
+
+
+def listing(root: bytes):
+    """The index lines the listing must draw, each with the directory it
+    stands for: depth first, siblings by their names in capitals, links and
+    undrawable names left out, unreadable directories not entered."""
+    lines = []
+
+    def below(path: bytes, groups: bytes):
+        if not os.stat(path).st_mode & stat.S_IRUSR:
+            return
+        entries = [e for e in os.scandir(path) if e.is_dir(follow_symlinks=False) and drawable(e.name)]
+        entries.sort(key=lambda e: (capitals(e.name), e.name))
+        for i, e in enumerate(entries):
+            last = i == len(entries) - 1
+            lines.append((groups + (b"\\---" if last else b"+---") + capitals(e.name), e.path))
+            below(e.path, groups + (b"    " if last else b"|   "))
+
+    below(root, b"")
+    return lines
+
+
+def first_match(lines, tail: bytes):
+    """The directory a lookup goes to: the first line whose first occurrence
+    of the tail, in capitals, follows a hyphen; None for no match."""
+    tail = capitals(tail)
+    for line, path in lines:
+        at = line.find(tail)
+        if at >= 1 and line[at - 1 : at] == b"-":
+            return path
+    return None
+
+
+WORDS = [
+    "Tools", "bin", "src", "Games", "chess", "x-ray", "zip", "My Documents", "read me",
+    "a-b-c", "Été", "naïve", "日本語", "Ünï-Ω", "UPPER", "lower", "MiXeD", "it's",
+    'say "hi"', "a>b", "p|q", "star*", "-dash", "--two-dashes", "trailing ", "amp&more",
+    "hash#", "100%", "{brace}", "~tilde", "bang!", "$HOME", "a,comma", "semi;colon",
+    "$(touch PWNED)", "x;touch PWNED", "`touch PWNED`", "back-up", "Work", "work-old",
+]
+# In the tree but not in the listing.
+UNDRAWN = ["back\\slash", "+plus", "|bar", " space-first", "ctl\x01char", "tab\tname",
+           "new\nline", ".hidden"]
+
+
+def make_tree(root: str, seed: int = 3):
+    """A few hundred directories of every kind of name, plus a hidden one,
+    undrawable ones, a link to a directory and an unreadable directory."""
+    rng = random.Random(seed)
+
+    def children(parent: str, names):
+        taken = set()
+        for name in names:
+            key = capitals(name.encode())
+            if key in taken:
+                continue
+            taken.add(key)
+            os.mkdir(os.path.join(parent, name))
+            yield os.path.join(parent, name)
+
+    for top in children(root, WORDS + UNDRAWN):
+        picks = rng.sample(WORDS, 6) + [f"sub{rng.randrange(100)}"]
+        for middle in children(top, picks):
+            if rng.random() < 0.4:
+                list(children(middle, [f"leaf-{rng.choice(WORDS)[:4]}", "deep"]))
+    os.symlink("Tools", os.path.join(root, "link-to-tools"))
+    os.makedirs(os.path.join(root, "Locked", "Inside"))
+    os.chmod(os.path.join(root, "Locked"), 0)
+
+
+def without_file_access_override():
+    """Root reads any directory; the command prefix that takes that power
+    away, so an unreadable directory is unreadable to wox too."""
+    if os.geteuid() != 0:
+        return []
+    caps = "-dac_override,-dac_read_search"
+    return [shutil.which("setpriv"), f"--inh-caps={caps}", f"--bounding-set={caps}"]
+
+
+# Directories come and go far faster in memory than on a disk.
+SCRATCH = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
+
+
+class DriveCase(unittest.TestCase):
+    """A fresh drive root for each test, removed after it."""
+
+    def setUp(self):
+        self.root = os.path.realpath(tempfile.mkdtemp(prefix="wox-e2e-", dir=SCRATCH))
+        self.addCleanup(self.remove_root)
+
+    def remove_root(self):
+        for dirpath, dirnames, _ in os.walk(self.root):
+            for d in dirnames:
+                p = os.path.join(dirpath, d)
+                if not os.path.islink(p):
+                    os.chmod(p, stat.S_IRWXU)
+        shutil.rmtree(self.root)
+
+    def run_wox(self, *args, cwd=None, env=None, **kw):
+        full_env = dict(os.environ, WOX_ROOT=self.root)
+        full_env.pop("COMSPEC", None)
+        full_env.pop("WOX_DIR_FILE", None)
+        full_env.update(env or {})
+        return subprocess.run(without_file_access_override() + [WOX, *args], cwd=cwd or self.root, env=full_env,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60, **kw)
+
+    def assert_nothing_ran(self):
+        for dirpath, dirnames, filenames in os.walk(self.root):
+            self.assertNotIn("PWNED", dirnames + filenames, dirpath)
+        self.assertFalse(os.path.exists("PWNED"))
