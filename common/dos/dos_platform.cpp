@@ -49,7 +49,8 @@ DosPlatform::DosPlatform() {
     std::uint16_t psp = our_segment();
     tail_size_ = peek8({psp, 0x80});
     if (tail_size_ > sizeof tail_) tail_size_ = sizeof tail_;
-    for (std::size_t i = 0; i < tail_size_; ++i) tail_[i] = static_cast<char>(peek8({psp, static_cast<std::uint16_t>(0x81 + i)}));
+    for (std::size_t i = 0; i < tail_size_; ++i)
+        tail_[i] = static_cast<char>(peek8({psp, static_cast<std::uint16_t>(0x81 + i)}));
 }
 
 common::Version DosPlatform::version() {
@@ -90,11 +91,15 @@ void DosPlatform::end(std::uint8_t status) {
     __builtin_unreachable();
 }
 
-IoResult DosPlatform::open_read(const char* path) { return opened(handle_call({.ax = 0x3D00, .dx = offset_of(path)})); }
+IoResult DosPlatform::open_read(const char* path) {
+    return opened(handle_call({.ax = 0x3D00, .dx = offset_of(path)}));
+}
 
 IoResult DosPlatform::read(common::Handle handle, void* buffer, std::size_t count) {
-    return outcome(handle_call({.ax = 0x3F00, .bx = static_cast<std::uint32_t>(handle), .cx = count, .dx = offset_of(buffer)}),
-                   io_failure);
+    return outcome(
+        handle_call(
+            {.ax = 0x3F00, .bx = static_cast<std::uint32_t>(handle), .cx = count, .dx = offset_of(buffer)}),
+        io_failure);
 }
 
 // Raw mode passes every byte through unchanged: no Ctrl-Z end, no tab
@@ -110,11 +115,15 @@ IoResult DosPlatform::open_console_device() {
 }
 
 IoResult DosPlatform::write(common::Handle handle, const void* bytes, std::size_t count) {
-    return outcome(handle_call({.ax = 0x4000, .bx = static_cast<std::uint32_t>(handle), .cx = count, .dx = offset_of(bytes)}),
-                   io_failure);
+    return outcome(
+        handle_call(
+            {.ax = 0x4000, .bx = static_cast<std::uint32_t>(handle), .cx = count, .dx = offset_of(bytes)}),
+        io_failure);
 }
 
-void DosPlatform::close(common::Handle handle) { dos_service({.ax = 0x3E00, .bx = static_cast<std::uint32_t>(handle)}); }
+void DosPlatform::close(common::Handle handle) {
+    dos_service({.ax = 0x3E00, .bx = static_cast<std::uint32_t>(handle)});
+}
 
 common::RunOutcome DosPlatform::run_command(common::Bytes line) { return run_interpreter(line); }
 

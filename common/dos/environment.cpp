@@ -20,7 +20,8 @@ bool starts_with(FarAddress at, const char* name) {
 
 void copy_value(FarAddress from, Interpreter& to) {
     std::size_t n = 0;
-    for (char c; n + 1 < sizeof to.text && (c = static_cast<char>(peek8(from))) != 0; ++from.offset) to.text[n++] = c;
+    for (char c; n + 1 < sizeof to.text && (c = static_cast<char>(peek8(from))) != 0; ++from.offset)
+        to.text[n++] = c;
     to.text[n] = 0;
 }
 

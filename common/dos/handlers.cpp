@@ -1,8 +1,8 @@
 #include "handlers.h"
 
 #include "common/platform.h"
-#include "faults.h"
 #include "far_memory.h"
+#include "faults.h"
 #include "interrupt.h"
 
 // The handlers themselves. The system enters them with its own DS, so they
@@ -69,28 +69,32 @@ namespace {
 
 FarAddress get_vector(std::uint8_t number) {
     std::uint16_t segment, offset;
-    asm volatile("pushw %%es\n\t"
-                 "int $0x21\n\t"
-                 "movw %%es, %0\n\t"
-                 "popw %%es"
-                 : "=r"(segment), "=b"(offset)
-                 : "a"(0x3500u | number)
-                 : "memory");
+    asm volatile(
+        "pushw %%es\n\t"
+        "int $0x21\n\t"
+        "movw %%es, %0\n\t"
+        "popw %%es"
+        : "=r"(segment), "=b"(offset)
+        : "a"(0x3500u | number)
+        : "memory");
     return {segment, offset};
 }
 
 void set_vector(std::uint8_t number, FarAddress to) {
-    asm volatile("pushw %%ds\n\t"
-                 "movw %w2, %%ds\n\t"
-                 "int $0x21\n\t"
-                 "popw %%ds"
-                 :
-                 : "a"(0x2500u | number), "d"(static_cast<std::uint32_t>(to.offset)),
-                   "b"(static_cast<std::uint32_t>(to.segment))
-                 : "memory");
+    asm volatile(
+        "pushw %%ds\n\t"
+        "movw %w2, %%ds\n\t"
+        "int $0x21\n\t"
+        "popw %%ds"
+        :
+        : "a"(0x2500u | number), "d"(static_cast<std::uint32_t>(to.offset)),
+          "b"(static_cast<std::uint32_t>(to.segment))
+        : "memory");
 }
 
-FarAddress ours(void (*handler)()) { return {our_segment(), static_cast<std::uint16_t>(offset_of(reinterpret_cast<const void*>(handler)))}; }
+FarAddress ours(void (*handler)()) {
+    return {our_segment(), static_cast<std::uint16_t>(offset_of(reinterpret_cast<const void*>(handler)))};
+}
 
 struct Hook {
     std::uint8_t vector;

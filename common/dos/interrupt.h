@@ -27,13 +27,14 @@ struct Registers {
 // rather than trusted.
 template <std::uint8_t Number>
 inline Registers interrupt(Registers r) {
-    asm volatile("pushl %%ebp\n\t"
-                 "int %[number]\n\t"
-                 "popl %%ebp"
-                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di),
-                   "=@ccc"(r.carry), "=@ccz"(r.zero)
-                 : [number] "i"(Number)
-                 : "memory");
+    asm volatile(
+        "pushl %%ebp\n\t"
+        "int %[number]\n\t"
+        "popl %%ebp"
+        : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di), "=@ccc"(r.carry),
+          "=@ccz"(r.zero)
+        : [number] "i"(Number)
+        : "memory");
     return r;
 }
 

@@ -32,7 +32,9 @@ void grow_to_largest() {
     if (probe.carry) fail_on(resize(static_cast<std::uint16_t>(probe.bx)));
 }
 
-std::uint32_t address_of(const char* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)); }
+std::uint32_t address_of(const char* p) {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
+}
 
 }  // namespace
 

@@ -5,9 +5,9 @@
 // The code g++ makes for 16-bit mode is 32-bit code with size prefixes: it
 // addresses through the whole of ESP, so the upper half that DOS left
 // behind must go before the first call.
-#include <cstdint>
-
 #include "start.h"
+
+#include <cstdint>
 
 int main();
 

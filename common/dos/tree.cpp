@@ -74,7 +74,8 @@ Names subdirectories(const char* path) {
     dos::SubdirectorySearch counting(path);
     for (DirectoryName name; counting.next(name);)
         if (common::can_draw_name(name.text, length(name.text))) ++count;
-    Names names{reinterpret_cast<DirectoryName*>(common::string_space().allocate(count * sizeof(DirectoryName))), 0};
+    Names names{
+        reinterpret_cast<DirectoryName*>(common::string_space().allocate(count * sizeof(DirectoryName))), 0};
     dos::SubdirectorySearch reading(path);
     for (DirectoryName name; names.count < count && reading.next(name);)
         if (common::can_draw_name(name.text, length(name.text))) names.items[names.count++] = name;

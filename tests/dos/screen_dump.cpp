@@ -18,7 +18,8 @@ void dump_main() {
     for (std::uint16_t row = 0; row < 25; ++row) {
         char text[82];
         for (std::uint16_t column = 0; column < 80; ++column)
-            text[column] = static_cast<char>(dos::peek8({0xB800, static_cast<std::uint16_t>((row * 80 + column) * 2)}));
+            text[column] =
+                static_cast<char>(dos::peek8({0xB800, static_cast<std::uint16_t>((row * 80 + column) * 2)}));
         text[80] = '\r';
         text[81] = '\n';
         dos_test::write(out, text, sizeof text);
