@@ -200,6 +200,7 @@ class Suite:
         self.add_stopwatch(batch)
         self.add_old_versions(batch)
         self.add_faults(batch)
+        self.add_foot_of_screen(batch)
         run_dosbox(self.drive, batch, self.work)
 
     # ---- the cases ----
@@ -254,6 +255,11 @@ class Suite:
         for kind in ("divide", "opcode", "divide", "opcode"):
             batch.add(f"FAULT {kind} >> D:\\OUT\\{kind}.TXT",
                       f"if errorlevel 255 echo {kind.upper()} >> D:\\OUT\\STATUS.TXT")
+
+    def add_foot_of_screen(self, batch):
+        # Enough lines to leave the cursor on row 25 when WOX starts.
+        batch.add("C:", "cd \\", "cls", *[f"echo line {n}" for n in range(1, 31)])
+        batch.add("WOX xyz", "SCRDUMP D:\\OUT\\FOOT.SCR")
 
     # ---- reading back ----
 
@@ -323,6 +329,10 @@ class Lookup(unittest.TestCase):
             with self.subTest(tail=name):
                 self.assertEqual(SUITE.out(f"{name}.CD"), where + b"\r\n")
                 self.assertNotIn(name.encode(), SUITE.statuses(), "exit status not 0")
+
+    def test_a_line_end_follows_an_interpreter_that_left_the_cursor_on_row_25(self):
+        rows = SUITE.screen("FOOT.SCR")
+        self.assertEqual(rows[21:], [b"line 30", b"Mo Match Found", b"", b""])
 
     def test_no_match_is_told_through_the_interpreter(self):
         self.assertEqual(SUITE.out("XYZ.TXT"), b"Mo Match Found\r\n")
