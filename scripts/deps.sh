@@ -4,7 +4,7 @@
 set -eu
 
 build_packages="g++ cmake ninja-build libncurses-dev"
-test_packages="googletest libgtest-dev g++-multilib clang libclang-rt-14-dev tree fd-find dosbox python3 zsh fish"
+test_packages="googletest libgtest-dev g++-multilib clang libclang-rt-14-dev tree fd-find dosbox python3 zsh fish libvterm-dev pkgconf"
 
 packages=$build_packages
 [ "${1:-}" = "--test" ] && packages="$packages $test_packages"

@@ -215,9 +215,11 @@ void Terminal::scroll_up() {
     actual_ = Position{};
 }
 
+// From now on neither we nor the terminal know where its cursor is, until
+// the program places it again.
 void Terminal::before_foreign_output() {
     show_where_the_cursor_is();
-    actual_ = Position{};
+    cursor_ = actual_ = Position{};
 }
 
 // ---- the console device ----
@@ -243,6 +245,7 @@ common::IoResult Terminal::write_console_device(common::Handle h, const void* by
 // The device has moved the terminal's cursor; the program's cursor goes
 // with it.
 void Terminal::note_console_byte(char c) {
+    if (cursor_.row == 0) return;  // nobody knows where it is
     unsigned char u = static_cast<unsigned char>(c);
     bool known = true;
     if (c == '\r') {
@@ -265,7 +268,7 @@ void Terminal::note_console_byte(char c) {
 void Terminal::emit(const char* name) { terminfo::append(out_, terminfo::string(name)); }
 
 void Terminal::emit_move(Position p) {
-    if (p == actual_) return;
+    if (p.row == 0 || p == actual_) return;
     terminfo::append(out_, terminfo::string("cup"), p.row - 1, p.column - 1);
     actual_ = p;
 }
