@@ -4,8 +4,8 @@
 
 #include <cerrno>
 #include <string_view>
-#include <vector>
 
+#include "system_io.h"
 #include "tree_listing.h"
 
 namespace host {
@@ -92,24 +92,6 @@ int run_builtin_command(const CommandLine& command, const Drive& drive) {
     if (command.name == "TREE") return tree(command.arguments);
     say_message("Bad command or file name");
     return 1;
-}
-
-std::string working_directory() {
-    std::vector<char> buffer(4096);
-    while (!getcwd(buffer.data(), buffer.size())) {
-        if (errno != ERANGE) return "";
-        buffer.resize(buffer.size() * 2);
-    }
-    return buffer.data();
-}
-
-void write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
 }
 
 void say_message(const char* text) {

@@ -11,6 +11,7 @@
 #include "command_line.h"
 #include "interpreter.h"
 #include "redirection.h"
+#include "system_io.h"
 
 namespace host {
 

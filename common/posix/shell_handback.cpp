@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "builtin_commands.h"
+#include "system_io.h"
 
 namespace host {
 

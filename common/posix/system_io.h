@@ -1,0 +1,16 @@
+// Two small things the interpreter and the program's end both ask of the
+// system.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// The process's working directory, or "" when it has none.
+std::string working_directory();
+
+// All of the text, however many writes it takes.
+void write_all(int fd, std::string_view text);
+
+}  // namespace host
