@@ -11,7 +11,7 @@ function wox --description 'Go to a directory by the beginning of its name'
     # Taken whole: a name may end in newlines.
     set -l wox_dir (string collect --no-trim-newlines <$wox_dir_file)
     command rm -f -- $wox_dir_file
-    if test $wox_status -eq 0; and test -n "$wox_dir"; and test "$wox_dir" != "$PWD"
+    if test -n "$wox_dir"; and test "$wox_dir" != "$PWD"
         builtin cd -- $wox_dir
     end
     return $wox_status

@@ -11,7 +11,7 @@ wox() {
     # at its end too.
     IFS= read -r -d '' wox_dir <"$wox_dir_file"
     command rm -f -- "$wox_dir_file"
-    if [[ $wox_status -eq 0 && -n $wox_dir && $wox_dir != "$PWD" ]]; then
+    if [[ -n $wox_dir && $wox_dir != "$PWD" ]]; then
         builtin cd -- "$wox_dir"
     fi
     return $wox_status

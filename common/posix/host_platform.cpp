@@ -84,7 +84,8 @@ common::Memory HostPlatform::text_storage() { return {text_pool, sizeof text_poo
 void HostPlatform::end(std::uint8_t status) {
     if (terminal_) terminal_->restore();
     sigaction(SIGINT, &saved_interrupt, nullptr);
-    if (status == 0) hand_back_directory(started_in_);
+    // Whatever the outcome, a cd that has run keeps its effect.
+    hand_back_directory(started_in_);
     _exit(status);
 }
 

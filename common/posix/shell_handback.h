@@ -7,7 +7,7 @@
 
 namespace host {
 
-// At a normal end: when the run left the directory it started in, writes
+// At the end of a run: when it left the directory it started in, writes
 // where it is now into $WOX_DIR_FILE, exactly and with nothing after it;
 // without the integration, says on standard error how to load it.
 void hand_back_directory(const std::string& started_in);
