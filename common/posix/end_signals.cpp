@@ -36,6 +36,9 @@ void watch_end_signals() {
     action.sa_flags = 0;
     watch(SIGTERM, action);
     watch(SIGHUP, action);
+    // A closed pipe on standard output ends the run too, with the terminal
+    // given back first.
+    watch(SIGPIPE, action);
 }
 
 int end_signal_fd() { return wake_pipe[0]; }
