@@ -19,9 +19,12 @@ int to_target(int c) {
 
 }  // namespace
 
+// A $TERM that terminfo does not know still gets the sequences that
+// nearly every terminal of today understands.
 bool load(int fd) {
     int found = 0;
     loaded = setupterm(nullptr, fd, &found) == OK;
+    if (!loaded) loaded = setupterm("ansi", fd, &found) == OK;
     return loaded;
 }
 
