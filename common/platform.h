@@ -62,6 +62,24 @@ struct Key {
     std::uint8_t length = 0;
     char bytes[2] = {0, 0};
     bool end_of_input = false;
+
+    static Key character(char c) {
+        Key k;
+        k.length = 1;
+        k.bytes[0] = c;
+        return k;
+    }
+    static Key extended(std::uint8_t scan) {
+        Key k;
+        k.length = 2;
+        k.bytes[1] = static_cast<char>(scan);
+        return k;
+    }
+    static Key input_ended() {
+        Key k;
+        k.end_of_input = true;
+        return k;
+    }
 };
 
 class Platform {

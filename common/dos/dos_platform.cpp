@@ -157,14 +157,8 @@ common::Key DosPlatform::wait_key() { return console_input_ ? wait_bios_key() : 
 common::Key DosPlatform::read_standard_input() {
     char byte = 0;
     Registers r = dos_service({.ax = 0x3F00, .bx = 0, .cx = 1, .dx = offset_of(&byte)});
-    common::Key k;
-    if (r.carry || r.ax == 0) {
-        k.end_of_input = true;
-        return k;
-    }
-    k.length = 1;
-    k.bytes[0] = byte;
-    return k;
+    if (r.carry || r.ax == 0) return common::Key::input_ended();
+    return common::Key::character(byte);
 }
 
 }  // namespace dos

@@ -21,16 +21,8 @@ std::uint32_t function(std::uint8_t plain) {
 common::Key decode(std::uint32_t ax) {
     auto character = static_cast<std::uint8_t>(ax);
     auto scan = static_cast<std::uint8_t>(ax >> 8);
-    common::Key k;
-    if (character == 0 || character == 0xE0 || character == 0xF0) {
-        k.length = 2;
-        k.bytes[0] = 0;
-        k.bytes[1] = static_cast<char>(scan);
-    } else {
-        k.length = 1;
-        k.bytes[0] = static_cast<char>(character);
-    }
-    return k;
+    if (character == 0 || character == 0xE0 || character == 0xF0) return common::Key::extended(scan);
+    return common::Key::character(static_cast<char>(character));
 }
 
 }  // namespace

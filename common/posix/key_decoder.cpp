@@ -6,19 +6,7 @@ namespace {
 
 constexpr char escape = 27;
 
-common::Key character(char c) {
-    common::Key k;
-    k.length = 1;
-    k.bytes[0] = c;
-    return k;
-}
-
-common::Key extended(unsigned char scan) {
-    common::Key k;
-    k.length = 2;
-    k.bytes[1] = static_cast<char>(scan);
-    return k;
-}
+using common::Key;
 
 // The scan codes of the keys whose sequence ends in a letter, in either form.
 unsigned char by_final(char final) {
@@ -101,7 +89,7 @@ Sequence parse(const std::string& s) {
 std::optional<common::Key> KeyDecoder::next(bool settled) {
     while (!pending_.empty()) {
         if (pending_[0] != escape) {
-            common::Key k = character(pending_[0]);
+            common::Key k = Key::character(pending_[0]);
             pending_.erase(0, 1);
             return k;
         }
@@ -109,10 +97,10 @@ std::optional<common::Key> KeyDecoder::next(bool settled) {
         if (seq.shape == Shape::incomplete && !settled) return std::nullopt;
         if (seq.shape != Shape::complete) {
             pending_.erase(0, 1);
-            return character(escape);
+            return Key::character(escape);
         }
         pending_.erase(0, seq.length);
-        if (seq.scan != 0) return extended(seq.scan);
+        if (seq.scan != 0) return Key::extended(seq.scan);
     }
     return std::nullopt;
 }

@@ -32,12 +32,6 @@ int escape_delay_from_environment() {
     return static_cast<int>(ms);
 }
 
-common::Key input_ended() {
-    common::Key k;
-    k.end_of_input = true;
-    return k;
-}
-
 }  // namespace
 
 Terminal::Terminal() : escape_delay_ms_(escape_delay_from_environment()) {
@@ -86,7 +80,7 @@ common::Key Terminal::next_key(bool block) {
     for (;;) {
         if (end_signal()) end_by_signal();
         if (auto k = decoder_.next(false)) return *k;
-        if (tty_gone_) return input_ended();
+        if (tty_gone_) return common::Key::input_ended();
         bool escape_pending = decoder_.incomplete();
         if (fill(escape_pending ? escape_delay_ms_ : block ? -1 : 0)) continue;
         if (end_signal() || tty_gone_) continue;
@@ -107,14 +101,9 @@ common::Key Terminal::key_from_stdin() {
         if (fds[1].revents) continue;
         char c;
         ssize_t n = ::read(STDIN_FILENO, &c, 1);
-        if (n == 1) {
-            common::Key k;
-            k.length = 1;
-            k.bytes[0] = c;
-            return k;
-        }
+        if (n == 1) return common::Key::character(c);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        return input_ended();
+        return common::Key::input_ended();
     }
 }
 

@@ -73,11 +73,7 @@ common::ClockReading FakePlatform::system_time() {
 }
 
 common::Key FakePlatform::poll_key() {
-    if (keys.empty()) {
-        common::Key none;
-        none.end_of_input = keys_from_file;
-        return none;
-    }
+    if (keys.empty()) return keys_from_file ? common::Key::input_ended() : common::Key{};
     common::Key k = keys.front();
     keys.pop_front();
     return k;
@@ -87,9 +83,7 @@ common::Key FakePlatform::wait_key() {
     cursor_at_waits.emplace_back(cursor_row, cursor_column);
     if (keys.empty()) {
         // A scripted session that runs out of keys would wait for ever.
-        common::Key none;
-        none.end_of_input = true;
-        return none;
+        return common::Key::input_ended();
     }
     return poll_key();
 }
@@ -146,19 +140,8 @@ int run(FakePlatform& p, const common::Program& program) {
     }
 }
 
-common::Key key(char c) {
-    common::Key k;
-    k.length = 1;
-    k.bytes[0] = c;
-    return k;
-}
+common::Key key(char c) { return common::Key::character(c); }
 
-common::Key extended_key(unsigned char scan) {
-    common::Key k;
-    k.length = 2;
-    k.bytes[0] = 0;
-    k.bytes[1] = static_cast<char>(scan);
-    return k;
-}
+common::Key extended_key(unsigned char scan) { return common::Key::extended(scan); }
 
 }  // namespace fake
