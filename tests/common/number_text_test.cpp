@@ -9,11 +9,11 @@
 
 #include "common/string_space.h"
 #include "tests/common/number_reference.h"
-#include "tests/double/fake_platform.h"
+#include "tests/double/core_test.h"
 
 namespace {
 
-std::string str(const common::Text& t) { return std::string(t.data() ? t.data() : "", t.length()); }
+using fake::str;
 
 std::string formatted(float v) {
     char out[common::longest_number_text];
@@ -26,16 +26,7 @@ std::string bits(float v) {
     return hex;
 }
 
-// Texts need the string space, and failures need a running program.
-class NumberTextTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        common::install_platform(platform);
-        common::string_space().reset(storage, sizeof storage);
-    }
-    fake::FakePlatform platform;
-    alignas(8) char storage[1 << 12];
-};
+using NumberTextTest = fake::CoreTest;
 
 constexpr float largest = std::numeric_limits<float>::max();
 

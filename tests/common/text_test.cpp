@@ -5,24 +5,15 @@
 #include <string>
 
 #include "common/string_space.h"
-#include "tests/double/fake_platform.h"
+#include "tests/double/core_test.h"
 
 namespace {
 
 using common::Text;
 
-std::string str(const Text& t) { return std::string(t.data() ? t.data() : "", t.length()); }
+using fake::str;
 
-// Texts need the string space, and failures need a running program.
-class TextTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        common::install_platform(platform);
-        common::string_space().reset(storage, sizeof storage);
-    }
-    fake::FakePlatform platform;
-    alignas(8) char storage[1 << 16];
-};
+using TextTest = fake::CoreTest;
 
 TEST_F(TextTest, CaseChangesTouchOnlyAsciiLetters) {
     EXPECT_EQ(str(Text("abz-AZ\xe4{@`[").upper()), "ABZ-AZ\xe4{@`[");

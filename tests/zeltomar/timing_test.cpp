@@ -7,7 +7,7 @@
 
 #include "common/number_text.h"
 #include "common/string_space.h"
-#include "tests/double/fake_platform.h"
+#include "tests/double/core_test.h"
 
 namespace {
 
@@ -15,24 +15,16 @@ using common::ClockReading;
 using zeltomar::Breakdown;
 using zeltomar::Capture;
 
-std::string str(const common::Text& t) { return std::string(t.data() ? t.data() : "", t.length()); }
+using fake::str;
 
-// Captures read the double's clock; their stamps need the string space.
-class TimingTest : public ::testing::Test {
+// Captures read the double's clock.
+class TimingTest : public fake::CoreTest {
 protected:
-    void SetUp() override {
-        common::install_platform(platform);
-        common::string_space().reset(storage, sizeof storage);
-    }
-
     // A capture with the clock standing at `reading`.
     Capture at(ClockReading reading) {
         platform.clock = {reading};
         return zeltomar::capture();
     }
-
-    fake::FakePlatform platform;
-    alignas(8) char storage[1 << 12];
 };
 
 // Adds `total` to a timing of no length, which leaves just the breakdown.
