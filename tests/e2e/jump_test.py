@@ -10,7 +10,7 @@ import unittest
 from dataclasses import dataclass
 from typing import Callable
 
-from support import SHELL_SOURCE, WOX, DriveCase, first_match, listing, make_tree, without_file_access_override
+from support import SHELL_SOURCE, WOX, GeneratedDriveCase, first_match, without_file_access_override
 
 
 def fish_quote(text: str) -> str:
@@ -53,14 +53,7 @@ ALL_SHELLS = [
 SHELLS = [s for s in ALL_SHELLS if os.environ.get("E2E_SHELL", s.name) == s.name]
 
 
-class RebuildAndJump(DriveCase):
-    def setUp(self):
-        super().setUp()
-        make_tree(self.root)
-        self.lines = listing(self.root.encode())
-        self.assertGreater(len(self.lines), 200)
-        self.deep = os.path.join(self.root, "Tools")
-
+class RebuildAndJump(GeneratedDriveCase):
     def steps(self):
         """(start, arguments, root, where the shell must end, status)."""
 

@@ -4,19 +4,12 @@ a program on its own."""
 import os
 import unittest
 
-from support import DriveCase, listing, make_tree
+from support import GeneratedDriveCase
 
 HEADING_END = b"C:.\r\n"
 
 
-class Rebuild(DriveCase):
-    def setUp(self):
-        super().setUp()
-        make_tree(self.root)
-        self.lines = listing(self.root.encode())
-        self.assertGreater(len(self.lines), 200)
-        self.deep = os.path.join(self.root, "Tools")
-
+class Rebuild(GeneratedDriveCase):
     def test_rebuild_writes_the_drawing_at_the_root(self):
         run = self.run_wox(cwd=self.deep)
         self.assertEqual(run.returncode, 0)

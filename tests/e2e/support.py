@@ -133,3 +133,15 @@ class DriveCase(unittest.TestCase):
         for dirpath, dirnames, filenames in os.walk(self.root):
             self.assertNotIn("PWNED", dirnames + filenames, dirpath)
         self.assertFalse(os.path.exists("PWNED"))
+
+
+class GeneratedDriveCase(DriveCase):
+    """A drive of a few hundred generated directories, with the listing
+    the model expects of it."""
+
+    def setUp(self):
+        super().setUp()
+        make_tree(self.root)
+        self.lines = listing(self.root.encode())
+        self.assertGreater(len(self.lines), 200)
+        self.deep = os.path.join(self.root, "Tools")
