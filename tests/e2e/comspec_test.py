@@ -62,6 +62,33 @@ class RecordingComspec(DriveCase):
                 self.assertEqual(run.returncode, 0)
                 self.assertEqual(calls, [[self.comspec.encode(), b"/C", line]])
 
+    def test_further_cases(self):
+        rows = [
+            ("first match wins", HEADER + b"+---A\r\n|   \---DOCS\r\n\\---DOCS\r\n", ["docs"], b"cd\\A\\DOCS"),
+            ("small letters unreachable", HEADER + b"+---Work\r\n", ["work"], b"Echo Mo Match Found"),
+            ("one letter finds them", HEADER + b"+---Work\r\n", ["w"], b"cd\\Work"),
+            ("a path never matches", WORKED_EXAMPLE, ["tools\\bin"], b"Echo Mo Match Found"),
+            ("trailing spaces stay", WORKED_EXAMPLE, ["tools", ""], b"Echo Mo Match Found"),
+            ("Ctrl-Z ends the index", HEADER + b"+---A\r\n\x1a\\---ZIP\r\n", ["zip"], b"Echo Mo Match Found"),
+            ("an empty last line", HEADER + b"\\---A\r\n\r\n", ["b"], b"Echo Mo Match Found"),
+            ("a root line with spaces", b"Listing\r\n  C:.\r\n\\---ZIP\r\n", ["zip"], b"cd\\ZIP"),
+        ]
+        for what, index, args, line in rows:
+            with self.subTest(what):
+                with open(os.path.join(self.root, "treeinfo.wox"), "wb") as f:
+                    f.write(index)
+                run, calls = self.run_recorded(*args)
+                self.assertEqual(run.returncode, 0)
+                self.assertEqual(calls, [[self.comspec.encode(), b"/C", line]])
+
+    def test_lf_only_lines_leave_nothing_after_the_header(self):
+        with open(os.path.join(self.root, "treeinfo.wox"), "wb") as f:
+            f.write(b"Tree\nC:.\n+---A\n")
+        run, calls = self.run_recorded("a")
+        self.assertEqual(run.returncode, 255)
+        self.assertRegex(run.stdout, rb"\A\r\nInput past end of file in module WOX ")
+        self.assertEqual(calls, [])
+
     def test_the_rebuild_hands_over_three_lines_in_order(self):
         run, calls = self.run_recorded()
         self.assertEqual(run.returncode, 0)
