@@ -29,8 +29,10 @@ std::string read_all(int fd) {
 }
 
 // Ctrl-C ends the command and not wox, so the child takes the default
-// back before it lets the signal in. It tells the parent the directory it
-// ended in: a CD outlasts the command as it does on DOS.
+// back before it lets the signal in (a listing showing its count erases
+// the count first, then ends by the signal all the same). It tells the
+// parent the directory it ended in: a CD outlasts the command as it does
+// on DOS.
 [[noreturn]] void run_child(const CommandLine& command, const Drive& drive, int output_fd, int report_fd,
                             const sigset_t& mask) {
     signal(SIGINT, SIG_DFL);

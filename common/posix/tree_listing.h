@@ -10,7 +10,8 @@ namespace host {
 // line per directory, depth first, siblings sorted by their names in
 // capitals, every line ended by CR LF. With `show_progress`, a long walk
 // shows a count on standard error when that is a terminal and the listing
-// goes elsewhere. Returns 0, or the errno of a failed open of `host_dir`
+// goes elsewhere; the count is erased at the end, and before a Ctrl-C ends
+// the process. Returns 0, or the errno of a failed open of `host_dir`
 // (nothing is written then) or of a failed write.
 int draw_tree(const std::string& host_dir, int out_fd, bool show_progress);
 

@@ -1,19 +1,24 @@
 // A live count of the directories found, on standard error, for a walk
 // that takes long enough for a person to wonder. Erased when it ends.
+//
+// Ctrl-C ends the walk too, but not before the count is erased: while a
+// count may show, the signal is only noted, and the display erases the count
+// and then ends the process by the signal's default action, so whoever
+// waits for the process still sees it interrupted.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
+#include <csignal>
 #include <cstddef>
-#include <mutex>
 #include <thread>
 
 namespace host {
 
 class WalkProgress {
 public:
-    // Shows nothing unless `wanted`; a walk shorter than the delay shows
-    // nothing either.
+    // Shows nothing, and leaves Ctrl-C alone, unless `wanted`; a walk
+    // shorter than the delay shows nothing either.
     WalkProgress(const std::atomic<std::size_t>& found, bool wanted);
     ~WalkProgress();
     WalkProgress(const WalkProgress&) = delete;
@@ -21,13 +26,15 @@ public:
 
 private:
     void show();
+    // Waits for the walk's end or a Ctrl-C, at most `time`; whether either came.
+    bool stopped_within(std::chrono::milliseconds time) const;
+    void draw();
     void erase();
 
     const std::atomic<std::size_t>& found_;
     std::size_t shown_width_ = 0;
-    std::mutex mutex_;
-    std::condition_variable ended_;
-    bool ending_ = false;  // guarded by mutex_
+    std::atomic<bool> ending_{false};
+    struct sigaction saved_interrupt_ {};
     std::thread display_;
 };
 
