@@ -22,10 +22,11 @@ inline Lanes load(const char* p) {
     return v;
 }
 
-inline bool any(Lanes hits) {
-    std::uint64_t halves[2];
-    __builtin_memcpy(halves, &hits, sizeof halves);
-    return (halves[0] | halves[1]) != 0;
+// One bit for each lane, set where a comparison held (all ones in a lane).
+template <class Hits>
+inline unsigned bits(Hits hits) {
+    typedef char Bytes __attribute__((vector_size(16)));
+    return static_cast<unsigned>(__builtin_ia32_pmovmskb128(reinterpret_cast<Bytes>(hits)));
 }
 #endif
 
@@ -37,10 +38,25 @@ inline std::size_t find_byte(const char* p, std::size_t n, char c) {
 #if defined(__SSE2__)
     using namespace scan_detail;
     const Lanes wanted = Lanes{} + static_cast<unsigned char>(c);
-    while (i + lane_count <= n && !any(load(p + i) == wanted)) i += lane_count;
+    for (; i + lane_count <= n; i += lane_count)
+        if (unsigned hits = bits(load(p + i) == wanted)) return i + __builtin_ctz(hits);
 #endif
     for (; i < n; ++i)
         if (p[i] == c) return i;
+    return n;
+}
+
+// The index of the last byte equal to c in [p, p + n), or n when none is.
+inline std::size_t find_last_byte(const char* p, std::size_t n, char c) {
+    std::size_t i = n;
+#if defined(__SSE2__)
+    using namespace scan_detail;
+    const Lanes wanted = Lanes{} + static_cast<unsigned char>(c);
+    for (; i >= lane_count; i -= lane_count)
+        if (unsigned hits = bits(load(p + i - lane_count) == wanted)) return i - 1 - __builtin_clz(hits << 16);
+#endif
+    while (i > 0)
+        if (p[--i] == c) return i;
     return n;
 }
 
@@ -50,7 +66,8 @@ inline std::size_t find_below(const char* p, std::size_t n, unsigned char limit)
 #if defined(__SSE2__)
     using namespace scan_detail;
     const Lanes bound = Lanes{} + limit;
-    while (i + lane_count <= n && !any(load(p + i) < bound)) i += lane_count;
+    for (; i + lane_count <= n; i += lane_count)
+        if (unsigned hits = bits(load(p + i) < bound)) return i + __builtin_ctz(hits);
 #endif
     for (; i < n; ++i)
         if (static_cast<unsigned char>(p[i]) < limit) return i;

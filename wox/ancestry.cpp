@@ -1,12 +1,41 @@
 #include "ancestry.h"
 
 #include "common/string_space.h"
+#include "run_lines.h"
 
 namespace wox {
 
 Ancestry::~Ancestry() {
     common::string_space().release(reinterpret_cast<char*>(entries_));
     common::string_space().release(bytes_);
+}
+
+// Only a line with a smaller column than every later line of the run can
+// still be a parent after it. Those are found from the run's end backwards
+// and pushed in that order, then turned round and moved down onto what the
+// run leaves of the chain below.
+void Ancestry::keep_run(LineView run) {
+    std::size_t below = depth_;
+    std::size_t lowest = static_cast<std::size_t>(-1);
+    visit_lines_backwards(run, [&](LineView line, std::size_t column) {
+        if (column < lowest) {
+            push(line, column);
+            lowest = column;
+        }
+        return lowest > root_column;
+    });
+    for (std::size_t i = below, j = depth_; i + 1 < j; ++i, --j) {
+        Entry swapped = entries_[i];
+        entries_[i] = entries_[j - 1];
+        entries_[j - 1] = swapped;
+    }
+
+    std::size_t kept = lowest <= root_column ? 0 : below;
+    while (kept > 0 && entries_[kept - 1].column >= lowest) --kept;
+    if (kept == below) return;
+    if (entries_[kept].settled) bytes_used_ = entries_[kept].offset;
+    __builtin_memmove(entries_ + kept, entries_ + below, (depth_ - below) * sizeof(Entry));
+    depth_ -= below - kept;
 }
 
 // Settled lines lie below borrowed ones, so the borrowed run is on top.

@@ -7,6 +7,12 @@
 // walk then finds each parent on top of the chain, as a table of every
 // line would have found it.
 //
+// A line at column 2 or less also ends the chain below it: a walk that
+// comes to column 2 has reached the root, and one that comes to column 1 or
+// 0 fails whatever lies below, so nothing below such a line is ever read.
+// That lets a run of lines be taken from its end backwards, stopping at the
+// first such line.
+//
 // Lines are kept as the reader's views and copied only when the reader is
 // about to overwrite them, so most lines are never copied at all.
 #pragma once
@@ -32,10 +38,13 @@ public:
 
     // Keeps a line that was read and did not match; the view is the reader's.
     void keep(LineView line, std::size_t column) {
-        if (depth_ == entry_capacity_) grow_entries();
-        entries_[depth_++] = Entry{line.data, 0, static_cast<std::uint16_t>(line.size),
-                                   static_cast<std::uint16_t>(column), false};
+        drop_from(column <= root_column ? 0 : column);
+        push(line, column);
     }
+
+    // Keeps a run of whole lines, each ending in CR LF, as keep() would
+    // have kept them one by one.
+    void keep_run(LineView run);
 
     // Copies every line still held as a view; hooked to the reader.
     static void settle(void* ancestry) { static_cast<Ancestry*>(ancestry)->settle(); }
@@ -55,6 +64,8 @@ public:
     }
 
 private:
+    static constexpr std::size_t root_column = 2;
+
     struct Entry {
         const char* borrowed;  // the reader's view, until settled
         std::size_t offset;    // into bytes_, once settled
@@ -62,6 +73,12 @@ private:
         std::uint16_t column;
         bool settled;
     };
+
+    void push(LineView line, std::size_t column) {
+        if (depth_ == entry_capacity_) grow_entries();
+        entries_[depth_++] = Entry{line.data, 0, static_cast<std::uint16_t>(line.size),
+                                   static_cast<std::uint16_t>(column), false};
+    }
     void grow_entries();
     void reserve_bytes(std::size_t bytes);
 

@@ -25,36 +25,17 @@ std::size_t find_special(const char* p, std::size_t from, std::size_t to) {
     return to;
 }
 
-constexpr std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
-
-#if defined(__SSE2__)
-typedef unsigned char Lanes __attribute__((vector_size(16), aligned(1)));
-
-// One bit for each of the 16 bytes, set where `hits` is true.
-inline std::uint64_t bits_of(Lanes hits) {
-    typedef char Signed __attribute__((vector_size(16)));
-    return static_cast<std::uint16_t>(__builtin_ia32_pmovmskb128(reinterpret_cast<Signed>(hits)));
-}
-#endif
-
 }  // namespace
 
-std::size_t marker_column(LineView line) { return IndexReader::marker_column_from(line, 0); }
-
-IndexReader::IndexReader(common::Handle handle, std::size_t block, char watched)
-    : handle_(handle), capacity_(round_up(block, mask_bits)), watched_byte_(watched) {
-    auto& space = common::string_space();
-    std::size_t words = capacity_ / mask_bits;
-    buffer_ = space.allocate(capacity_);
-    control_ = reinterpret_cast<Mask*>(space.allocate(3 * words * sizeof(Mask)));
-    hyphens_ = control_ + words;
-    watched_ = hyphens_ + words;
-}
+IndexReader::IndexReader(common::Handle handle, std::size_t block, LineView wanted)
+    : handle_(handle),
+      capacity_(block),
+      buffer_(common::string_space().allocate(block)),
+      match_start_{wanted.data[0], wanted.size > 1 ? wanted.data[1] : '\0', wanted.size > 1} {}
 
 IndexReader::~IndexReader() {
     auto& space = common::string_space();
     space.release(spill_);
-    space.release(reinterpret_cast<char*>(control_));
     space.release(buffer_);
 }
 
@@ -66,45 +47,19 @@ bool IndexReader::refill() {
     pos_ = 0;
     len_ = r.value;
     if (len_ == 0) ended_ = true;
-    mark_block();
     return len_ > 0;
 }
 
-// Sets the three masks for the bytes just read.
-void IndexReader::mark_block() {
-    std::size_t words = round_up(len_, mask_bits) / mask_bits;
-    for (std::size_t i = len_; i < words * mask_bits; ++i) buffer_[i] = 0;
-#if defined(__SSE2__)
-    const Lanes below = Lanes{} + 27, hyphen = Lanes{} + '-',
-                watched = Lanes{} + static_cast<unsigned char>(watched_byte_);
-    for (std::size_t k = 0; k < words; ++k) {
-        Mask control = 0, hyphens = 0, marks = 0;
-        for (std::size_t part = 0; part < mask_bits; part += 16) {
-            Lanes v;
-            __builtin_memcpy(&v, buffer_ + k * mask_bits + part, 16);
-            control |= bits_of(v < below) << part;
-            hyphens |= bits_of(v == hyphen) << part;
-            marks |= bits_of(v == watched) << part;
-        }
-        control_[k] = control;
-        hyphens_[k] = hyphens;
-        watched_[k] = marks;
-    }
-#else
-    for (std::size_t k = 0; k < words; ++k) {
-        Mask control = 0, hyphens = 0, marks = 0;
-        for (std::size_t i = 0; i < mask_bits; ++i) {
-            auto c = static_cast<unsigned char>(buffer_[k * mask_bits + i]);
-            Mask bit = Mask{1} << i;
-            if (c < 27) control |= bit;
-            if (c == '-') hyphens |= bit;
-            if (c == static_cast<unsigned char>(watched_byte_)) marks |= bit;
-        }
-        control_[k] = control;
-        hyphens_[k] = hyphens;
-        watched_[k] = marks;
-    }
-#endif
+LineView IndexReader::take_plain_run() {
+    std::size_t start = pos_;
+    // The byte before the run is not looked at, so an LF first in it would
+    // pass unseen; that LF belongs to the line it starts.
+    if (len_ - pos_ < 3 || buffer_[pos_] == '\n') return LineView{buffer_ + start, 0};
+    std::size_t stop = find_run_break(buffer_, pos_, len_ - 2, match_start_);
+    std::size_t last_lf = common::find_last_byte(buffer_ + start, stop + 1 - start, '\n');
+    if (last_lf == stop + 1 - start) return LineView{buffer_ + start, 0};
+    pos_ = start + last_lf + 1;
+    return LineView{buffer_ + start, pos_ - start};
 }
 
 int IndexReader::peek() {
@@ -123,11 +78,6 @@ int IndexReader::peek() {
 
 void IndexReader::take_line_feed_after_cr() {
     if (peek() == '\n') take();
-}
-
-std::size_t IndexReader::marker_column_from(LineView line, std::size_t from) {
-    std::size_t at = from + common::find_bytes(line.data + from, line.size - from, "---", 3);
-    return at == line.size ? 0 : at + 1;
 }
 
 Text IndexReader::read_item(Site site) {
@@ -189,9 +139,9 @@ void IndexReader::spill(const char* from, std::size_t count) {
     spill_size_ += count;
 }
 
-// Any line at all: one that crosses a refill, holds NULs or inner LFs, or
-// ends at the end of the file or at a Ctrl-Z.
-IndexLine IndexReader::read_any_line(Site site) {
+// A line by the whole of the rules: it may cross a refill, hold NULs or
+// inner LFs, or end at the end of the file or at a Ctrl-Z.
+IndexLine IndexReader::read_line(Site site) {
     views_expire();
     if (peek() < 0) common::fail(Failure::input_past_end_of_file, site);
 
@@ -244,8 +194,8 @@ IndexLine IndexReader::read_any_line(Site site) {
     if (!line.data) line = LineView{spill_, spill_size_};
     if (line.size > Text::longest) line.size = Text::longest;
 
-    std::size_t watched = common::find_byte(line.data, line.size, watched_byte_);
-    return IndexLine{line, marker_column_from(line, 0), watched};
+    std::size_t wanted = common::find_byte(line.data, line.size, match_start_.first);
+    return IndexLine{line, marker_column(line), wanted};
 }
 
 }  // namespace wox

@@ -36,7 +36,7 @@ void skip_header(IndexReader& index) {
 bool matches(const IndexLine& line, const Text& tail) {
     const char* text = line.text.data;
     std::size_t size = line.text.size, n = tail.length();
-    for (std::size_t at = line.first_watched; at + n <= size;) {
+    for (std::size_t at = line.first_wanted; at + n <= size;) {
         std::size_t k = 1;
         while (k < n && text[at + k] == tail.data()[k]) ++k;
         if (k == n) return at > 0 && text[at - 1] == '-';
@@ -88,25 +88,25 @@ Text rebuild_path(LineView slot, Ancestry& ancestry) {
 }  // namespace
 
 void look_up(const Text& tail) {
-    IndexReader index(open_index(), common::platform().read_block_size(), tail.at(1));
+    IndexReader index(open_index(), common::platform().read_block_size(),
+                      LineView{tail.data(), tail.length()});
     skip_header(index);
 
     Ancestry ancestry;
     index.before_views_expire(Ancestry::settle, &ancestry);
-    auto keep = [&ancestry](LineView line, std::size_t column) {
-        ancestry.drop_from(column);
-        ancestry.keep(line, column);
-    };
     for (;;) {
-        // Lines without the tail's first byte cannot match: they only join
-        // the ancestry.
-        if (index.pass_plain_lines(keep) && index.at_end()) no_match();
+        // Most lines cannot match: they only join the ancestry, in bulk.
+        LineView plain = index.take_plain_run();
+        if (plain.size > 0) {
+            ancestry.keep_run(plain);
+            if (index.at_end()) no_match();
+        }
         IndexLine line = index.read_line();
         if (matches(line, tail)) {
             common::run_command(Text::join(Text("cd"), rebuild_path(line.text, ancestry)));
             common::normal_end();
         }
-        keep(line.text, line.marker_column);
+        ancestry.keep(line.text, line.marker_column);
         if (index.at_end()) no_match();
     }
 }
