@@ -14,7 +14,7 @@ Ancestry::~Ancestry() {
 // still be a parent after it. Those are found from the run's end backwards
 // and pushed in that order, then turned round and moved down onto what the
 // run leaves of the chain below.
-void Ancestry::keep_run(LineView run) {
+void Ancestry::keep_run(const PlainRun& run) {
     std::size_t below = depth_;
     std::size_t lowest = static_cast<std::size_t>(-1);
     visit_lines_backwards(run, [&](LineView line, std::size_t column) {

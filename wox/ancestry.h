@@ -42,9 +42,8 @@ public:
         push(line, column);
     }
 
-    // Keeps a run of whole lines, each ending in CR LF, as keep() would
-    // have kept them one by one.
-    void keep_run(LineView run);
+    // Keeps a run of plain lines as keep() would have kept them one by one.
+    void keep_run(const PlainRun& run);
 
     // Copies every line still held as a view; hooked to the reader.
     static void settle(void* ancestry) { static_cast<Ancestry*>(ancestry)->settle(); }

@@ -25,17 +25,26 @@ std::size_t find_special(const char* p, std::size_t from, std::size_t to) {
     return to;
 }
 
+// Room for the marks of a whole block.
+std::uint64_t* mark_words(std::size_t block) {
+    std::size_t words = block / marks_per_word + 1;
+    return reinterpret_cast<std::uint64_t*>(common::string_space().allocate(words * sizeof(std::uint64_t)));
+}
+
 }  // namespace
 
 IndexReader::IndexReader(common::Handle handle, std::size_t block, LineView wanted)
     : handle_(handle),
       capacity_(block),
       buffer_(common::string_space().allocate(block)),
+      marks_{mark_words(block), mark_words(block)},
       match_start_{wanted.data[0], wanted.size > 1 ? wanted.data[1] : '\0', wanted.size > 1} {}
 
 IndexReader::~IndexReader() {
     auto& space = common::string_space();
     space.release(spill_);
+    space.release(reinterpret_cast<char*>(marks_.hyphens));
+    space.release(reinterpret_cast<char*>(marks_.returns));
     space.release(buffer_);
 }
 
@@ -50,16 +59,18 @@ bool IndexReader::refill() {
     return len_ > 0;
 }
 
-LineView IndexReader::take_plain_run() {
+PlainRun IndexReader::take_plain_run() {
     std::size_t start = pos_;
+    PlainRun run{LineView{buffer_ + start, 0}, marks_.returns, marks_.hyphens};
     // The byte before the run is not looked at, so an LF first in it would
     // pass unseen; that LF belongs to the line it starts.
-    if (len_ - pos_ < 3 || buffer_[pos_] == '\n') return LineView{buffer_ + start, 0};
-    std::size_t stop = find_run_break(buffer_, pos_, len_ - 2, match_start_);
+    if (len_ - pos_ < 3 || buffer_[pos_] == '\n') return run;
+    std::size_t stop = find_run_break(buffer_, pos_, len_ - 2, match_start_, marks_);
     std::size_t last_lf = common::find_last_byte(buffer_ + start, stop + 1 - start, '\n');
-    if (last_lf == stop + 1 - start) return LineView{buffer_ + start, 0};
+    if (last_lf == stop + 1 - start) return run;
     pos_ = start + last_lf + 1;
-    return LineView{buffer_ + start, pos_ - start};
+    run.lines.size = pos_ - start;
+    return run;
 }
 
 int IndexReader::peek() {

@@ -35,6 +35,14 @@ struct IndexLine {
     std::size_t first_wanted;   // 0-based index of the first byte of `wanted`, or text.size
 };
 
+// Plain lines taken whole (see take_plain_run), with the bits of where their
+// CRs and hyphens stand, from the first byte on (see RunMarks).
+struct PlainRun {
+    LineView lines;
+    const std::uint64_t* returns;
+    const std::uint64_t* hyphens;
+};
+
 // The 1-based column of the first "---" in a line, 0 if it has none.
 inline std::size_t marker_column(LineView line) {
     for (std::size_t at = 0;; ++at) {
@@ -61,11 +69,12 @@ public:
     common::Text read_item(common::Site site = common::Site::here());
     IndexLine read_line(common::Site site = common::Site::here());
 
-    // Takes, as one view, the plain lines that follow in the buffer and
-    // cannot match: each ends with CR LF, holds no NUL, Ctrl-Z or LF or CR
-    // outside that pair, and has no hyphen followed by the first bytes of
-    // `wanted`. Stops before any other line; the view may be empty.
-    LineView take_plain_run();
+    // Takes the plain lines that follow in the buffer and cannot match: each
+    // ends with CR LF, holds no NUL, Ctrl-Z or LF or CR outside that pair,
+    // and has no hyphen followed by the first bytes of `wanted`. Stops
+    // before any other line; the run may be empty. Its marks last as long
+    // as its view.
+    PlainRun take_plain_run();
 
     // True when nothing is left before the end; takes nothing.
     bool at_end() {
@@ -85,6 +94,7 @@ private:
     common::Handle handle_;
     std::size_t capacity_;
     char* buffer_;
+    RunMarks marks_;
     MatchStart match_start_;
     std::size_t pos_ = 0;
     std::size_t len_ = 0;

@@ -96,8 +96,8 @@ void look_up(const Text& tail) {
     index.before_views_expire(Ancestry::settle, &ancestry);
     for (;;) {
         // Most lines cannot match: they only join the ancestry, in bulk.
-        LineView plain = index.take_plain_run();
-        if (plain.size > 0) {
+        PlainRun plain = index.take_plain_run();
+        if (plain.lines.size > 0) {
             ancestry.keep_run(plain);
             if (index.at_end()) no_match();
         }

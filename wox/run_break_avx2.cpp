@@ -14,8 +14,8 @@ unsigned bits(Lanes hits) {
 
 }  // namespace
 
-std::size_t scan_avx2(const char* p, std::size_t i, std::size_t to, MatchStart start) {
-    return scan_lanes<Lanes, bits>(p, i, to, start);
+std::size_t scan_avx2(const char* p, std::size_t from, std::size_t to, MatchStart start, RunMarks marks) {
+    return scan_lanes<Lanes, bits>(p, from, to, start, marks);
 }
 
 }  // namespace wox

@@ -1,10 +1,10 @@
 // The lines of a plain run, from the last back to the first, each with its
 // marker column.
 //
-// A plain run is whole lines that each end in CR LF and hold no other CR or
-// LF. Going backwards means finding where each line starts, so the run is
-// marked 64 bytes at a time, its LFs and its hyphens as bits; each line then
-// costs a few bit operations instead of two searches byte by byte.
+// Going backwards means finding where each line starts; the marks that the
+// reader made of the run's CRs and hyphens give that, and each line's
+// first "---", in a few bit operations instead of two searches byte by
+// byte.
 #pragma once
 
 #include <cstddef>
@@ -15,55 +15,47 @@
 
 namespace wox {
 
-struct ChunkMarks {
-    std::uint64_t line_feeds;
-    std::uint64_t hyphens;
-};
-
-constexpr std::size_t chunk_size = 64;
-
-// Bit i for byte 64k + i of the run; bytes past its end are neither.
-ChunkMarks mark_chunk(LineView run, std::size_t k);
-
-// Calls visit(line, column) for each line, cut at the longest text as the
-// reader cuts lines, until it returns false or the first line is done.
+// Calls visit(line, column) for each line of the run, cut at the longest
+// text as the reader cuts lines, until it returns false or the first line
+// is done.
 template <class Visit>
-void visit_lines_backwards(LineView run, Visit&& visit) {
-    if (run.size == 0) return;
-    constexpr std::size_t none = static_cast<std::size_t>(-1);
+void visit_lines_backwards(const PlainRun& run, Visit&& visit) {
+    if (run.lines.size == 0) return;
+    constexpr std::size_t word = marks_per_word, none = static_cast<std::size_t>(-1);
     auto below = [](std::size_t bit) { return (std::uint64_t{1} << bit) - 1; };
 
-    std::size_t cr = run.size - 2;
-    std::size_t k = cr / chunk_size;
-    ChunkMarks marks = mark_chunk(run, k);
-    // Bit i of `triples` set where byte 64k + i begins "---"; the hyphens
-    // above the last line's CR do not matter to any line.
+    std::size_t cr = run.lines.size - 2;  // the CR of the line in hand
+    std::size_t k = cr / word;            // the word of marks in hand
+    // Bit i of `triples` is set where byte 64k + i begins "---". Hyphens
+    // past the last line's CR do not matter to any line.
     std::uint64_t hyphens_above = 0;
     auto triples_of = [&] {
-        std::uint64_t h = marks.hyphens;
+        std::uint64_t h = run.hyphens[k];
         return h & (h >> 1 | hyphens_above << 63) & (h >> 2 | hyphens_above << 62);
     };
     std::uint64_t triples = triples_of();
-    std::size_t lowest_above = none;  // the first "---" past this chunk
-    std::uint64_t feeds = marks.line_feeds & below(cr % chunk_size);
+    std::size_t first_above = none;  // the first "---" in the words above
+    std::uint64_t returns = run.returns[k] & below(cr % word);
 
     for (;;) {
-        while (feeds == 0 && k > 0) {
-            if (triples) lowest_above = k * chunk_size + static_cast<std::size_t>(__builtin_ctzll(triples));
-            hyphens_above = marks.hyphens;
-            marks = mark_chunk(run, --k);
+        // The line starts after the CR LF before it, or with the run.
+        while (returns == 0 && k > 0) {
+            if (triples) first_above = k * word + static_cast<std::size_t>(__builtin_ctzll(triples));
+            hyphens_above = run.hyphens[k];
+            --k;
             triples = triples_of();
-            feeds = marks.line_feeds;
+            returns = run.returns[k];
         }
-        std::size_t start = feeds ? k * chunk_size + chunk_size - static_cast<std::size_t>(__builtin_clzll(feeds)) : 0;
-        std::uint64_t own = start < (k + 1) * chunk_size ? triples & ~below(start % chunk_size) : 0;
-        std::size_t marker = own ? k * chunk_size + static_cast<std::size_t>(__builtin_ctzll(own)) : lowest_above;
+        std::size_t start = returns ? k * word + word + 1 - static_cast<std::size_t>(__builtin_clzll(returns)) : 0;
         std::size_t size = cr - start < common::Text::longest ? cr - start : common::Text::longest;
+
+        std::uint64_t own = start < (k + 1) * word ? triples & ~below(start % word) : 0;
+        std::size_t marker = own ? k * word + static_cast<std::size_t>(__builtin_ctzll(own)) : first_above;
         std::size_t column = marker != none && marker + 2 < start + size ? marker - start + 1 : 0;
-        if (!visit(LineView{run.data + start, size}, column) || start == 0) return;
+        if (!visit(LineView{run.lines.data + start, size}, column) || start == 0) return;
 
         cr = start - 2;
-        feeds = cr >= k * chunk_size ? feeds & below(cr % chunk_size) : 0;
+        returns = cr >= k * word ? returns & below(cr % word) : 0;
     }
 }
 
