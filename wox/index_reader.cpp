@@ -61,11 +61,11 @@ bool IndexReader::refill() {
 
 PlainRun IndexReader::take_plain_run() {
     std::size_t start = pos_;
-    PlainRun run{LineView{buffer_ + start, 0}, marks_.returns, marks_.hyphens};
+    PlainRun run{LineView{buffer_ + start, 0}, marks_};
     // The byte before the run is not looked at, so an LF first in it would
     // pass unseen; that LF belongs to the line it starts.
     if (len_ - pos_ < 3 || buffer_[pos_] == '\n') return run;
-    std::size_t stop = find_run_break(buffer_, pos_, len_ - 2, match_start_, marks_);
+    std::size_t stop = find_run_break(buffer_, pos_, len_ - 2, match_start_);
     std::size_t last_lf = common::find_last_byte(buffer_ + start, stop + 1 - start, '\n');
     if (last_lf == stop + 1 - start) return run;
     pos_ = start + last_lf + 1;

@@ -35,12 +35,10 @@ struct IndexLine {
     std::size_t first_wanted;   // 0-based index of the first byte of `wanted`, or text.size
 };
 
-// Plain lines taken whole (see take_plain_run), with the bits of where their
-// CRs and hyphens stand, from the first byte on (see RunMarks).
+// Plain lines taken whole (see take_plain_run), with room for their marks.
 struct PlainRun {
     LineView lines;
-    const std::uint64_t* returns;
-    const std::uint64_t* hyphens;
+    RunMarks marks;
 };
 
 // The 1-based column of the first "---" in a line, 0 if it has none.
@@ -72,8 +70,8 @@ public:
     // Takes the plain lines that follow in the buffer and cannot match: each
     // ends with CR LF, holds no NUL, Ctrl-Z or LF or CR outside that pair,
     // and has no hyphen followed by the first bytes of `wanted`. Stops
-    // before any other line; the run may be empty. Its marks last as long
-    // as its view.
+    // before any other line; the run may be empty. The room for its marks
+    // lasts as long as its view.
     PlainRun take_plain_run();
 
     // True when nothing is left before the end; takes nothing.

@@ -6,9 +6,9 @@
 
 namespace wox {
 
+#if defined(__SSE2__)
 namespace {
 
-#if defined(__SSE2__)
 typedef unsigned char Lanes __attribute__((vector_size(16), aligned(1)));
 
 unsigned bits(Lanes hits) {
@@ -17,34 +17,56 @@ unsigned bits(Lanes hits) {
 }
 
 // As far as whole vector steps go.
-std::size_t scan_vectors(const char* p, std::size_t from, std::size_t to, MatchStart start, RunMarks marks) {
+std::size_t scan_vectors(const char* p, std::size_t i, std::size_t to, MatchStart start) {
 #if defined(WOX_AVX2_SCAN)
-    if (__builtin_cpu_supports("avx2")) return scan_avx2(p, from, to, start, marks);
+    if (__builtin_cpu_supports("avx2")) return scan_avx2(p, i, to, start);
 #endif
-    return scan_lanes<Lanes, bits>(p, from, to, start, marks);
+    return scan_lanes<Lanes, bits>(p, i, to, start);
 }
+
+void mark_vectors(const char* p, std::size_t first, std::size_t end, RunMarks marks) {
+#if defined(WOX_AVX2_SCAN)
+    if (__builtin_cpu_supports("avx2")) return mark_avx2(p, first, end, marks);
 #endif
+    mark_lanes<Lanes, bits>(p, first, end, marks);
+}
 
 }  // namespace
+#endif
 
-std::size_t find_run_break(const char* p, std::size_t from, std::size_t to, MatchStart start,
-                           RunMarks marks) {
+std::size_t find_run_break(const char* p, std::size_t from, std::size_t to, MatchStart start) {
     std::size_t i = from;
 #if defined(__SSE2__)
-    i = scan_vectors(p, from, to, start, marks);
+    i = scan_vectors(p, i, to, start);
 #endif
-    // Byte by byte from the start of a word of marks.
     for (; i < to; ++i) {
-        std::size_t k = (i - from) / marks_per_word;
-        std::uint64_t bit = std::uint64_t{1} << (i - from) % marks_per_word;
-        if (bit == 1) marks.returns[k] = marks.hyphens[k] = 0;
         char here = p[i], next = p[i + 1];
         if ((here == '\r') != (next == '\n') || here == 0 || here == 26) return i;
         if (here == '-' && next == start.first && (!start.two || p[i + 2] == start.second)) return i;
-        if (here == '\r') marks.returns[k] |= bit;
-        if (here == '-') marks.hyphens[k] |= bit;
     }
     return to;
+}
+
+void mark_run(const char* p, std::size_t size, std::size_t first, std::size_t end, RunMarks marks) {
+    std::size_t k = first;
+#if defined(__SSE2__)
+    std::size_t whole = size / marks_per_word < end ? size / marks_per_word : end;
+    if (whole > k) {
+        mark_vectors(p, k, whole, marks);
+        k = whole;
+    }
+#endif
+    // Byte by byte, and for the part of a word at the end of the run.
+    for (; k < end; ++k) {
+        std::uint64_t returns = 0, hyphens = 0;
+        for (std::size_t i = 0; i < marks_per_word && k * marks_per_word + i < size; ++i) {
+            char c = p[k * marks_per_word + i];
+            returns |= std::uint64_t{c == '\r'} << i;
+            hyphens |= std::uint64_t{c == '-'} << i;
+        }
+        marks.returns[k] = returns;
+        marks.hyphens[k] = hyphens;
+    }
 }
 
 }  // namespace wox

@@ -14,8 +14,12 @@ unsigned bits(Lanes hits) {
 
 }  // namespace
 
-std::size_t scan_avx2(const char* p, std::size_t from, std::size_t to, MatchStart start, RunMarks marks) {
-    return scan_lanes<Lanes, bits>(p, from, to, start, marks);
+std::size_t scan_avx2(const char* p, std::size_t i, std::size_t to, MatchStart start) {
+    return scan_lanes<Lanes, bits>(p, i, to, start);
+}
+
+void mark_avx2(const char* p, std::size_t first, std::size_t end, RunMarks marks) {
+    mark_lanes<Lanes, bits>(p, first, end, marks);
 }
 
 }  // namespace wox
