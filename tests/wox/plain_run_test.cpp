@@ -1,0 +1,169 @@
+// The pieces that let the lookup pass plain lines in bulk: the scan for
+// where a run breaks, the marks of its CRs and hyphens, and the ancestry
+// kept from runs taken backwards. The lookup tests show them at work; these
+// show each against a plain reference, at every place in the vector lanes.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/double/core_test.h"
+#include "wox/ancestry.h"
+#include "wox/run_break.h"
+
+namespace {
+
+using wox::MatchStart;
+
+// Plain bytes with CR LF pairs here and there, but none within a few bytes
+// of `near`.
+std::string plain_bytes(std::size_t size, std::size_t near) {
+    std::string s(size, 'A');
+    for (std::size_t i = 5; i + 1 < size; i += 37)
+        if (i + 4 < near || i > near + 5) s.replace(i, 2, "\r\n");
+    return s;
+}
+
+TEST(RunBreak, FindsEachKindOfBreakAtEveryPlace) {
+    struct Kind {
+        const char* what;
+        std::string bytes;  // put in at the place
+        std::size_t back;   // how far before the place the break is seen
+    };
+    const Kind kinds[] = {
+        {"NUL", std::string(1, '\0'), 0},
+        {"Ctrl-Z", "\x1a", 0},
+        {"CR without LF", "\r", 0},
+        {"LF without CR", "\n", 1},
+        {"hyphen and the match start", "-ZI", 0},
+    };
+    for (const Kind& kind : kinds) {
+        for (std::size_t at = 1; at < 200; ++at) {
+            std::string s = plain_bytes(260, at);
+            s.replace(at, kind.bytes.size(), kind.bytes);
+            std::size_t found = wox::find_run_break(s.data(), 0, s.size() - 2, MatchStart{'Z', 'I', true});
+            EXPECT_EQ(found, at - kind.back) << kind.what << " at " << at;
+        }
+    }
+}
+
+TEST(RunBreak, PassesWhatCannotBreak) {
+    std::string s = plain_bytes(300, 100);
+    // A hyphen and the first byte only, where two must follow; a tab.
+    s.replace(100, 4, "-ZX\t");
+    EXPECT_EQ(wox::find_run_break(s.data(), 0, s.size() - 2, MatchStart{'Z', 'I', true}), s.size() - 2);
+    EXPECT_EQ(wox::find_run_break(s.data(), 0, s.size() - 2, MatchStart{'Z', 0, false}), 100u);
+    // From any start, to any end.
+    for (std::size_t from = 0; from < 70; ++from)
+        for (std::size_t to : {from, from + 1, from + 63, from + 64, from + 65, std::size_t{298}})
+            EXPECT_EQ(wox::find_run_break(s.data(), from, to < 99 ? to : 99, MatchStart{'Q', 0, false}),
+                      to < 99 ? to : 99u) << from << " to " << to;
+}
+
+TEST(RunMarks, MatchEveryByte) {
+    std::mt19937 random(7);
+    const char alphabet[] = "-\r\nA|+ ";
+    for (std::size_t size = 1; size < 300; size += 7) {
+        std::string s;
+        for (std::size_t i = 0; i < size; ++i) s += alphabet[random() % 7];
+        std::size_t words = size / wox::marks_per_word + 1;
+        std::vector<std::uint64_t> returns(words, ~0ull), hyphens(words, ~0ull);
+        wox::mark_run(s.data(), size, 0, words, wox::RunMarks{returns.data(), hyphens.data()});
+        for (std::size_t i = 0; i < words * 64; ++i) {
+            bool cr = i < size && s[i] == '\r', hyphen = i < size && s[i] == '-';
+            ASSERT_EQ(returns[i / 64] >> i % 64 & 1, cr) << size << " byte " << i;
+            ASSERT_EQ(hyphens[i / 64] >> i % 64 & 1, hyphen) << size << " byte " << i;
+        }
+    }
+}
+
+// A drawing of lines with known marker columns, and the parents a table of
+// every line gives: the nearest earlier line with a smaller column.
+struct Drawing {
+    std::vector<std::string> lines;
+    std::vector<std::size_t> columns;
+
+    void add(std::mt19937& random) {
+        std::size_t i = lines.size();
+        std::size_t pick = random() % 20;
+        std::string line;
+        if (pick == 0) {
+            line = "NOMARK" + std::to_string(i);  // column 0
+        } else if (pick == 1) {
+            line = "---AT1" + std::to_string(i);  // column 1
+        } else {
+            // Prefix groups up to past a word of marks, some names with hyphens.
+            std::size_t groups = pick == 2 ? 0 : random() % 20;
+            for (std::size_t g = 0; g < groups; ++g) line += random() % 2 ? "|   " : "    ";
+            line += random() % 2 ? "+---" : "\\---";
+            line += "N" + std::to_string(i) + (random() % 4 ? "" : "-X---Y");
+        }
+        lines.push_back(line);
+        columns.push_back(wox::marker_column(wox::LineView{line.data(), line.size()}));
+    }
+
+    // The walk from a line at `column` after them all: the names met, up to
+    // the first at column 2 or less, where a walk ends one way or the other.
+    std::vector<std::string> walk(std::size_t column) const {
+        std::vector<std::string> met;
+        for (std::size_t i = lines.size(); i > 0 && column > 2;) {
+            --i;
+            if (columns[i] >= column) continue;
+            met.push_back(lines[i]);
+            column = columns[i];
+        }
+        return met;
+    }
+};
+
+std::vector<std::string> walk(wox::Ancestry& ancestry, std::size_t column) {
+    std::vector<std::string> met;
+    while (column > 2) {
+        ancestry.drop_from(column);
+        if (ancestry.empty()) break;
+        wox::LineView top = ancestry.top();
+        met.emplace_back(top.data, top.size);
+        column = wox::marker_column(top);
+    }
+    return met;
+}
+
+class RunAncestry : public fake::CoreTest {};
+
+// Lines come in runs and one by one, the runs' bytes are overwritten once
+// the ancestry has settled, and every walk still meets what the table of
+// every line would have met.
+TEST_F(RunAncestry, KeepsWhatATableOfEveryLineWouldFind) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 200; ++round) {
+        Drawing drawing;
+        wox::Ancestry ancestry;
+        std::vector<std::string> buffers;
+        std::size_t lines = random() % 60;
+        while (drawing.lines.size() < lines) {
+            std::size_t first = drawing.lines.size(), count = 1 + random() % 12;
+            for (std::size_t i = 0; i < count; ++i) drawing.add(random);
+            if (count == 1 && random() % 2) {
+                const std::string& line = drawing.lines.back();
+                buffers.push_back(line);
+                ancestry.keep(wox::LineView{buffers.back().data(), line.size()}, drawing.columns.back());
+            } else {
+                std::string run;
+                for (std::size_t i = first; i < drawing.lines.size(); ++i) run += drawing.lines[i] + "\r\n";
+                buffers.push_back(run);
+                std::vector<std::uint64_t> returns(run.size() / 64 + 1), hyphens(run.size() / 64 + 1);
+                ancestry.keep_run(wox::PlainRun{wox::LineView{buffers.back().data(), run.size()},
+                                                wox::RunMarks{returns.data(), hyphens.data()}});
+            }
+            // What the reader does before it overwrites its buffer.
+            ancestry.settle();
+            for (std::string& b : buffers) b.assign(b.size(), '#');
+        }
+        // A walk pops what it passes, so one walk a round.
+        std::size_t column = 3 + random() % 100;
+        EXPECT_EQ(walk(ancestry, column), drawing.walk(column)) << "round " << round << " column " << column;
+    }
+}
+
+}  // namespace
