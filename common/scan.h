@@ -74,20 +74,4 @@ inline std::size_t find_below(const char* p, std::size_t n, unsigned char limit)
     return n;
 }
 
-// The index of the first occurrence of needle (length m >= 1) in
-// [p, p + n), or n.
-inline std::size_t find_bytes(const char* p, std::size_t n, const char* needle, std::size_t m) {
-    if (m > n) return n;
-    std::size_t last = n - m;
-    for (std::size_t i = 0; i <= last;) {
-        i += find_byte(p + i, last + 1 - i, needle[0]);
-        if (i > last) break;
-        std::size_t k = 1;
-        while (k < m && p[i + k] == needle[k]) ++k;
-        if (k == m) return i;
-        ++i;
-    }
-    return n;
-}
-
 }  // namespace common

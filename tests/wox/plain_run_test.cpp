@@ -89,16 +89,17 @@ struct Drawing {
         std::size_t pick = random() % 20;
         std::string line;
         if (pick == 0) {
-            line = "NOMARK" + std::to_string(i);  // column 0
+            line = "NOMARK";  // column 0
         } else if (pick == 1) {
-            line = "---AT1" + std::to_string(i);  // column 1
+            line = "---AT1";  // column 1
         } else {
             // Prefix groups up to past a word of marks, some names with hyphens.
             std::size_t groups = pick == 2 ? 0 : random() % 20;
             for (std::size_t g = 0; g < groups; ++g) line += random() % 2 ? "|   " : "    ";
-            line += random() % 2 ? "+---" : "\\---";
-            line += "N" + std::to_string(i) + (random() % 4 ? "" : "-X---Y");
+            line += random() % 2 ? "+---N" : "\\---N";
+            if (random() % 4 == 0) line += "-X---Y";
         }
+        line += std::to_string(i);
         lines.push_back(line);
         columns.push_back(wox::marker_column(wox::LineView{line.data(), line.size()}));
     }
