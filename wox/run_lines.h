@@ -27,9 +27,9 @@ void visit_lines_backwards(const PlainRun& run, Visit&& visit) {
     std::size_t cr = run.lines.size - 2;  // the CR of the line in hand
     std::size_t k = cr / word;            // the word of marks in hand
     std::size_t marked = k + 1;           // words from here on are marked
-    auto mark_down_to = [&](std::size_t k) {
-        if (k >= marked) return;
-        std::size_t first = k + 1 >= stretch ? k + 1 - stretch : 0;
+    auto mark_down_to = [&](std::size_t lowest) {
+        if (lowest >= marked) return;
+        std::size_t first = lowest + 1 >= stretch ? lowest + 1 - stretch : 0;
         mark_run(run.lines.data, run.lines.size, first, marked, run.marks);
         marked = first;
     };
