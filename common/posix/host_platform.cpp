@@ -76,8 +76,10 @@ bool HostPlatform::is_console(common::StdHandle h) {
     return isatty(h == common::StdHandle::input ? STDIN_FILENO : STDOUT_FILENO) == 1;
 }
 
+namespace {
 // Untouched pages cost nothing, so the pool can be generous.
 alignas(16) char text_pool[8u << 20];
+}  // namespace
 
 common::Memory HostPlatform::text_storage() { return {text_pool, sizeof text_pool}; }
 
