@@ -13,12 +13,16 @@
 #include "errors.h"
 #include "interpreter.h"
 #include "shell_handback.h"
+#include "system_io.h"
 
 namespace host {
 
 namespace {
 
 struct sigaction saved_interrupt;
+
+// Untouched pages cost nothing, so the pool can be generous.
+alignas(16) char text_pool[8u << 20];
 
 void ignore_interrupt(int) {}
 
@@ -29,15 +33,6 @@ std::string join_arguments(int argc, char** argv) {
         tail += argv[i];
     }
     return tail;
-}
-
-std::string working_directory() {
-    std::vector<char> buf(4096);
-    while (!getcwd(buf.data(), buf.size())) {
-        if (errno != ERANGE) return "/";
-        buf.resize(buf.size() * 2);
-    }
-    return buf.data();
 }
 
 // Reads one byte from the terminal without echo; whatever else is pending
@@ -75,11 +70,6 @@ void HostPlatform::suspend_break() {
 bool HostPlatform::is_console(common::StdHandle h) {
     return isatty(h == common::StdHandle::input ? STDIN_FILENO : STDOUT_FILENO) == 1;
 }
-
-namespace {
-// Untouched pages cost nothing, so the pool can be generous.
-alignas(16) char text_pool[8u << 20];
-}  // namespace
 
 common::Memory HostPlatform::text_storage() { return {text_pool, sizeof text_pool}; }
 
