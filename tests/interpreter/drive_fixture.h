@@ -11,24 +11,21 @@
 #include <string>
 
 #include "common/posix/drive.h"
+#include "tests/double/temp_tree.h"
 
-class DriveFixture : public ::testing::Test {
+class DriveFixture : public fake::TempTreeTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/wox-drive-XXXXXX";
-        root_ = std::filesystem::canonical(mkdtemp(pattern));
+        TempTreeTest::SetUp();
         before_ = std::filesystem::current_path();
-        std::filesystem::current_path(root_);
+        std::filesystem::current_path(root());
     }
     void TearDown() override {
         std::filesystem::current_path(before_);
-        std::filesystem::remove_all(root_);
+        TempTreeTest::TearDown();
     }
 
-    const std::filesystem::path& root() const { return root_; }
-    host::Drive drive() const { return host::Drive(root_.string()); }
-
-    void make_dir(const std::string& relative) { std::filesystem::create_directories(root_ / relative); }
+    host::Drive drive() const { return host::Drive(root().string()); }
 
     static void write(const std::filesystem::path& file, const std::string& text) {
         std::ofstream(file, std::ios::binary) << text;
@@ -41,6 +38,5 @@ protected:
     }
 
 private:
-    std::filesystem::path root_;
     std::filesystem::path before_;
 };

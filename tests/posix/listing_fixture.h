@@ -13,24 +13,18 @@
 
 #include "common/posix/tree_listing.h"
 #include "common/tree_drawing.h"
+#include "tests/double/temp_tree.h"
 
-class ListingFixture : public ::testing::Test {
+class ListingFixture : public fake::TempTreeTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/wox-tree-XXXXXX";
-        root_ = std::filesystem::canonical(mkdtemp(pattern));
-    }
     void TearDown() override {
         // Locked directories are opened up again so that they can go.
         for (const auto& locked : locked_) chmod(locked.c_str(), 0755);
-        std::filesystem::remove_all(root_);
+        TempTreeTest::TearDown();
     }
 
-    const std::filesystem::path& root() const { return root_; }
-
-    void make_dir(const std::string& relative) { std::filesystem::create_directories(root_ / relative); }
     void lock(const std::string& relative) {
-        locked_.push_back(root_ / relative);
+        locked_.push_back(root() / relative);
         chmod(locked_.back().c_str(), 0);
     }
 
@@ -63,6 +57,5 @@ protected:
     }
 
 private:
-    std::filesystem::path root_;
     std::vector<std::filesystem::path> locked_;
 };

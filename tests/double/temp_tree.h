@@ -1,0 +1,28 @@
+// A fresh temporary directory for a test that works on real files,
+// removed after it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fake {
+
+class TempTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/wox-test-XXXXXX";
+        root_ = std::filesystem::canonical(mkdtemp(pattern));
+    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
+
+    const std::filesystem::path& root() const { return root_; }
+    void make_dir(const std::string& relative) { std::filesystem::create_directories(root_ / relative); }
+
+private:
+    std::filesystem::path root_;
+};
+
+}  // namespace fake
