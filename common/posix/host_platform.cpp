@@ -1,6 +1,7 @@
 #include "host_platform.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/time.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "end_signals.h"
 #include "errors.h"
 #include "interpreter.h"
 #include "shell_handback.h"
@@ -35,24 +37,37 @@ std::string join_arguments(int argc, char** argv) {
     return tail;
 }
 
+// Until a byte can be read from the terminal, or an end signal has come.
+void wait_for_input(int fd) {
+    pollfd fds[2] = {{fd, POLLIN, 0}, {end_signal_fd(), POLLIN, 0}};
+    while (!end_signal() && ::poll(fds, 2, -1) < 0 && errno == EINTR) {
+    }
+}
+
 // Reads one byte from the terminal without echo; whatever else is pending
-// is dropped before and after.
+// is dropped before and after. An end signal meanwhile gives the terminal
+// back before the process ends by it.
 void wait_for_one_key(int fd) {
     termios saved;
     if (tcgetattr(fd, &saved) != 0) return;
+    watch_end_signals();
     termios raw = saved;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(fd, TCSANOW, &raw);
     tcflush(fd, TCIFLUSH);
-    char c;
-    while (::read(fd, &c, 1) < 0 && errno == EINTR) {
+    wait_for_input(fd);
+    if (!end_signal()) {
+        char c;
+        while (::read(fd, &c, 1) < 0 && errno == EINTR && !end_signal()) {
+        }
+        // A key that sends several bytes is taken whole.
+        usleep(20000);
+        tcflush(fd, TCIFLUSH);
     }
-    // A key that sends several bytes is taken whole.
-    usleep(20000);
-    tcflush(fd, TCIFLUSH);
     tcsetattr(fd, TCSANOW, &saved);
+    if (int signal = end_signal()) end_by(signal);
 }
 
 }  // namespace
