@@ -43,9 +43,16 @@ int TreeWalk::begin() {
     return 0;
 }
 
+// The wait is on the walk's own count of reads, not on the directory: the
+// drawer may free a directory as soon as it is marked read, so a helper
+// must not touch it after that.
 void TreeWalk::wait_until_read(WalkedDir& dir) {
     if (helper_count_ == 0 && !dir.read.load(std::memory_order_relaxed)) read(dir, false);
-    dir.read.wait(false, std::memory_order_acquire);
+    while (!dir.read.load(std::memory_order_acquire)) {
+        std::size_t seen = reads_.load(std::memory_order_acquire);
+        if (dir.read.load(std::memory_order_acquire)) break;
+        reads_.wait(seen, std::memory_order_acquire);
+    }
 }
 
 void TreeWalk::forget_below(WalkedDir& dir) {
@@ -70,7 +77,8 @@ int TreeWalk::read(WalkedDir& dir, bool follow_link) {
     dir.count = found.size();
     std::string().swap(dir.path);
     dir.read.store(true, std::memory_order_release);
-    dir.read.notify_all();
+    reads_.fetch_add(1, std::memory_order_release);
+    reads_.notify_all();
     return error;
 }
 

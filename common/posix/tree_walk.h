@@ -56,6 +56,7 @@ private:
 
     WalkedDir root_;
     std::atomic<std::size_t> found_{0};
+    std::atomic<std::size_t> reads_{0};  // directories read so far
 
     std::mutex mutex_;
     std::condition_variable work_;
