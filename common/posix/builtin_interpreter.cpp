@@ -45,10 +45,8 @@ std::string read_all(int fd) {
 
 // Exited with status 0: not failed, not killed by Ctrl-C.
 bool finished_well(pid_t child) {
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0)
-        if (errno != EINTR) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    int status = wait_for_child(child);
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 common::RunOutcome could_not_start(int error) {

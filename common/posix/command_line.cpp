@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "capitals.h"
+
 namespace host {
 
 namespace {
@@ -9,14 +11,6 @@ constexpr std::string_view name_ends = " \t,;=/\\.<>|+\"";
 constexpr std::string_view file_name_ends = " \t<>|";
 
 bool is_one_of(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
-
-char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-std::string capitals(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = upper_ascii(c);
-    return out;
-}
 
 std::string_view drop_blanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -48,7 +42,7 @@ CommandLine parse_command_line(std::string_view line) {
     while (end < line.size() && !is_one_of(line[end], name_ends)) ++end;
 
     CommandLine command;
-    command.name = capitals(line.substr(0, end));
+    command.name = in_capitals(line.substr(0, end));
     std::string_view rest = line.substr(end);
     if (command.name == "CD" || command.name == "CHDIR") {
         command.arguments = drop_blanks(rest);

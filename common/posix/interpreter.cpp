@@ -1,26 +1,16 @@
 #include "interpreter.h"
 
 #include <spawn.h>
-#include <sys/wait.h>
 
 #include <cerrno>
 #include <csignal>
 #include <string>
 
+#include "system_io.h"
+
 extern char** environ;
 
 namespace host {
-
-namespace {
-
-// Waits for the child whatever signals come meanwhile.
-void wait_for(pid_t child) {
-    int status;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-}
-
-}  // namespace
 
 common::RunOutcome run_comspec(const char* comspec, std::string_view line) {
     std::string text(line);
@@ -41,7 +31,7 @@ common::RunOutcome run_comspec(const char* comspec, std::string_view line) {
     posix_spawnattr_destroy(&attr);
     if (error == ENOMEM || error == E2BIG) return common::RunOutcome::out_of_memory;
     if (error != 0) return common::RunOutcome::not_started;
-    wait_for(child);
+    wait_for_child(child);
     return common::RunOutcome::ran;
 }
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "capitals.h"
 #include "common/tree_drawing.h"
 
 namespace host {
@@ -17,13 +18,6 @@ namespace {
 
 // Big enough that most directories come in one call.
 constexpr std::size_t entries_buffer_size = 32 * 1024;
-
-std::string in_capitals(const char* name) {
-    std::string shown = name;
-    for (char& c : shown)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return shown;
-}
 
 // The entry's type says so without a stat, except on file systems that
 // leave it unknown. A link is never a directory here: the walk stays on

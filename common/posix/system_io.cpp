@@ -1,5 +1,6 @@
 #include "system_io.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,13 @@ std::string working_directory() {
         buffer.resize(buffer.size() * 2);
     }
     return buffer.data();
+}
+
+int wait_for_child(int pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return status;
 }
 
 void write_all(int fd, std::string_view text) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "end_signals.h"
+#include "system_io.h"
 
 namespace host {
 
@@ -35,15 +36,9 @@ void note_interrupt(int) {
     errno = saved;
 }
 
-// Progress is for the person at the terminal; it does not matter enough to
-// report a failed write of it.
-void write_to_stderr(const std::string& text) {
-    for (std::size_t done = 0; done < text.size();) {
-        ssize_t n = write(STDERR_FILENO, text.data() + done, text.size() - done);
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
-}
+// Progress is for the person at the terminal; a failed write of it does
+// not matter enough to report.
+void write_to_stderr(const std::string& text) { write_all(STDERR_FILENO, text); }
 
 }  // namespace
 
