@@ -1,7 +1,7 @@
 #include "index_reader.h"
 
 #include "common/frame.h"
-#include "common/scan.h"
+#include "scan.h"
 #include "common/string_space.h"
 
 namespace wox {
@@ -19,7 +19,7 @@ constexpr bool is_special(unsigned char c) {
 // The position of the first NUL, LF, CR or Ctrl-Z in [from, to), or `to`.
 std::size_t find_special(const char* p, std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
-        i += common::find_below(p + i, to - i, 27);
+        i += find_below(p + i, to - i, 27);
         if (i == to || is_special(static_cast<unsigned char>(p[i]))) return i;
     }
     return to;
@@ -66,7 +66,7 @@ PlainRun IndexReader::take_plain_run() {
     // pass unseen; that LF belongs to the line it starts.
     if (len_ - pos_ < 3 || buffer_[pos_] == '\n') return run;
     std::size_t stop = find_run_break(buffer_, pos_, len_ - 2, match_start_);
-    std::size_t last_lf = common::find_last_byte(buffer_ + start, stop + 1 - start, '\n');
+    std::size_t last_lf = find_last_byte(buffer_ + start, stop + 1 - start, '\n');
     if (last_lf == stop + 1 - start) return run;
     pos_ = start + last_lf + 1;
     run.lines.size = pos_ - start;
@@ -205,7 +205,7 @@ IndexLine IndexReader::read_line(Site site) {
     if (!line.data) line = LineView{spill_, spill_size_};
     if (line.size > Text::longest) line.size = Text::longest;
 
-    std::size_t wanted = common::find_byte(line.data, line.size, match_start_.first);
+    std::size_t wanted = find_byte(line.data, line.size, match_start_.first);
     return IndexLine{line, marker_column(line), wanted};
 }
 

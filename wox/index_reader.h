@@ -18,7 +18,7 @@
 #include <cstdint>
 
 #include "common/platform.h"
-#include "common/scan.h"
+#include "scan.h"
 #include "common/text.h"
 #include "run_break.h"
 
@@ -44,7 +44,7 @@ struct PlainRun {
 // The 1-based column of the first "---" in a line, 0 if it has none.
 inline std::size_t marker_column(LineView line) {
     for (std::size_t at = 0;; ++at) {
-        at += common::find_byte(line.data + at, line.size - at, '-');
+        at += find_byte(line.data + at, line.size - at, '-');
         if (at + 2 >= line.size) return 0;
         if (line.data[at + 1] == '-' && line.data[at + 2] == '-') return at + 1;
     }

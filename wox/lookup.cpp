@@ -3,7 +3,7 @@
 #include "ancestry.h"
 #include "common/command.h"
 #include "common/frame.h"
-#include "common/scan.h"
+#include "scan.h"
 #include "index_reader.h"
 
 namespace wox {
@@ -41,7 +41,7 @@ bool matches(const IndexLine& line, const Text& tail) {
         while (k < n && text[at + k] == tail.data()[k]) ++k;
         if (k == n) return at > 0 && text[at - 1] == '-';
         ++at;
-        at += common::find_byte(text + at, size - at, tail.at(1));
+        at += find_byte(text + at, size - at, tail.at(1));
     }
     return false;
 }

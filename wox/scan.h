@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace common {
+namespace wox {
 
 namespace scan_detail {
 
@@ -74,4 +74,4 @@ inline std::size_t find_below(const char* p, std::size_t n, unsigned char limit)
     return n;
 }
 
-}  // namespace common
+}  // namespace wox
