@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/posix/tree_listing.h"
+#include "host/listing/tree_listing.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

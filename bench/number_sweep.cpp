@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "common/number_text.h"
-#include "tests/common/number_reference.h"
+#include "tests/support/number_reference.h"
 
 namespace {
 
@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
     unsigned parts = std::thread::hardware_concurrency() ? std::thread::hardware_concurrency() : 1;
     auto begin = std::chrono::steady_clock::now();
     std::vector<std::thread> workers;
-    for (unsigned part = 0; part < parts; ++part) workers.emplace_back(all ? all_share : sample_share, part, parts);
+    for (unsigned part = 0; part < parts; ++part)
+        workers.emplace_back(all ? all_share : sample_share, part, parts);
     for (std::thread& w : workers) w.join();
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
     std::printf("%llu values checked on %u threads in %.0f s, %llu mismatches\n",

@@ -31,8 +31,8 @@ std::vector<float> stopwatch_figures() {
     std::mt19937 random(2);
     std::vector<float> values(count);
     for (std::size_t i = 0; i < count; ++i)
-        values[i] = i % 2 ? static_cast<float>(random() % (86400 * 128)) / 128
-                          : static_cast<float>(random() % 61);
+        values[i] =
+            i % 2 ? static_cast<float>(random() % (86400 * 128)) / 128 : static_cast<float>(random() % 61);
     return values;
 }
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/zeltomar_e2e/pty_terminal.h"
+#include "tests/support/pty_terminal.h"
 
 namespace {
 
@@ -45,7 +45,8 @@ double idle_share(e2e::PtyTerminal& t, int seconds) {
 // the screen at a fixed place.
 e2e::Launch bash_loop() {
     e2e::Launch l;
-    l.argv = {"/bin/bash", "-c", "printf '\\033[2J'; while read -rsn1 k; do printf '\\033[19;10Hkey %s' \"$k\"; done"};
+    l.argv = {"/bin/bash", "-c",
+              "printf '\\033[2J'; while read -rsn1 k; do printf '\\033[19;10Hkey %s' \"$k\"; done"};
     return l;
 }
 
@@ -91,7 +92,8 @@ int main(int argc, char** argv) {
     std::thread other([&] { bash_idle = idle_share(b, seconds); });
     zeltomar_idle = idle_share(z, seconds);
     other.join();
-    std::printf("  zeltomar        %8.4f %%\n  bash read -rsn1 %8.4f %%\n", 100 * zeltomar_idle, 100 * bash_idle);
+    std::printf("  zeltomar        %8.4f %%\n  bash read -rsn1 %8.4f %%\n", 100 * zeltomar_idle,
+                100 * bash_idle);
 
     // At the menu an unknown key writes the menu again.
     z.type(" ");

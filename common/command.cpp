@@ -1,6 +1,6 @@
-#include "command.h"
+#include "common/command.h"
 
-#include "frame.h"
+#include "common/frame.h"
 
 namespace common {
 

@@ -2,8 +2,8 @@
 // tail and the command interpreter.
 #pragma once
 
-#include "site.h"
-#include "text.h"
+#include "common/site.h"
+#include "common/text.h"
 
 namespace common {
 

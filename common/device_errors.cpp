@@ -1,4 +1,4 @@
-#include "device_errors.h"
+#include "common/device_errors.h"
 
 namespace common {
 

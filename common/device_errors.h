@@ -5,7 +5,7 @@
 // not ready) and on a character device (one that timed out).
 #pragma once
 
-#include "failure.h"
+#include "common/failure.h"
 
 namespace common {
 

@@ -1,4 +1,4 @@
-#include "failure.h"
+#include "common/failure.h"
 
 namespace common {
 

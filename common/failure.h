@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "site.h"
+#include "common/site.h"
 
 namespace common {
 

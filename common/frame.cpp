@@ -1,6 +1,6 @@
-#include "frame.h"
+#include "common/frame.h"
 
-#include "string_space.h"
+#include "common/string_space.h"
 
 namespace common {
 

@@ -1,4 +1,4 @@
-#include "leading_digits.h"
+#include "common/leading_digits.h"
 
 namespace common {
 

@@ -1,8 +1,8 @@
-#include "number_text.h"
+#include "common/number_text.h"
 
 #include <cstdint>
 
-#include "leading_digits.h"
+#include "common/leading_digits.h"
 
 namespace common {
 

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-#include "site.h"
-#include "text.h"
+#include "common/site.h"
+#include "common/text.h"
 
 namespace common {
 

@@ -1,7 +1,7 @@
 // The services the two programs take from the system they run on.
 //
-// Three implementations stand behind this: the host (common/posix), DOS
-// (common/dos) and the test double (tests/double). The interface is shaped
+// Three implementations stand behind this: Linux (host/), DOS (dos/) and
+// the test double (tests/double). The interface is shaped
 // by what the programs ask for, not by what either system offers: each
 // call is one thing a statement of a program needs done.
 #pragma once
@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "failure.h"
+#include "common/failure.h"
 
 namespace common {
 

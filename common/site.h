@@ -15,8 +15,7 @@ struct Site {
     std::uint16_t area = 0;
     std::uint16_t offset = 0;
 
-    static constexpr Site here(const char* file = __builtin_FILE(),
-                               unsigned line = __builtin_LINE()) {
+    static constexpr Site here(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
         return Site{hash_basename(file), static_cast<std::uint16_t>(line)};
     }
 
@@ -28,8 +27,7 @@ private:
         for (const char* p = path; *p; ++p)
             if (*p == '/' || *p == '\\') base = p + 1;
         std::uint32_t h = 2166136261u;
-        for (const char* p = base; *p; ++p)
-            h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
+        for (const char* p = base; *p; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
         return static_cast<std::uint16_t>(h ^ (h >> 16));
     }
 };

@@ -1,6 +1,6 @@
-#include "string_space.h"
+#include "common/string_space.h"
 
-#include "failure.h"
+#include "common/failure.h"
 
 namespace common {
 
@@ -35,9 +35,7 @@ void StringSpace::reset(void* base, std::size_t size) {
 char* StringSpace::allocate(std::size_t n, Site site) {
     static_assert(sizeof(Header) <= header_size);
     std::size_t need = header_size + round_up(n == 0 ? 1 : n);
-    auto next = [](Header* h) {
-        return reinterpret_cast<Header*>(reinterpret_cast<char*>(h) + h->size);
-    };
+    auto next = [](Header* h) { return reinterpret_cast<Header*>(reinterpret_cast<char*>(h) + h->size); };
 
     // First fit among the freed blocks, merging free neighbours on the way.
     for (Header* h = first_; h != top_; h = next(h)) {

@@ -1,7 +1,7 @@
-#include "text.h"
+#include "common/text.h"
 
-#include "failure.h"
-#include "string_space.h"
+#include "common/failure.h"
+#include "common/string_space.h"
 
 namespace common {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "site.h"
+#include "common/site.h"
 
 namespace common {
 

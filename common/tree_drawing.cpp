@@ -1,4 +1,4 @@
-#include "tree_drawing.h"
+#include "common/tree_drawing.h"
 
 namespace common {
 
@@ -35,8 +35,8 @@ std::size_t draw_heading(char drive, char* out) {
     return static_cast<std::size_t>(end - out);
 }
 
-std::size_t draw_line(const Sibling* ancestors, std::size_t depth, Sibling self,
-                      const char* name, std::size_t name_size, char* out) {
+std::size_t draw_line(const Sibling* ancestors, std::size_t depth, Sibling self, const char* name,
+                      std::size_t name_size, char* out) {
     char* end = out;
     for (std::size_t level = 0; level + 1 < depth; ++level)
         end = put(end, ancestor_group(ancestors[level]), 4);

@@ -28,8 +28,8 @@ constexpr std::size_t line_size(std::size_t depth, std::size_t name_size) {
 // Writes the line of a directory at `depth`: a group for each ancestor
 // level, `ancestors[0]` being the one in the root, then its own branch and
 // name and CR LF, into out (line_size() bytes); returns the count.
-std::size_t draw_line(const Sibling* ancestors, std::size_t depth, Sibling self,
-                      const char* name, std::size_t name_size, char* out);
+std::size_t draw_line(const Sibling* ancestors, std::size_t depth, Sibling self, const char* name,
+                      std::size_t name_size, char* out);
 
 // Whether a name can stand in a line without being misread: no control
 // character or "\" anywhere, and no first character that begins a group.

@@ -1,7 +1,7 @@
-#include "ancestry.h"
+#include "wox/ancestry.h"
 
 #include "common/string_space.h"
-#include "run_lines.h"
+#include "wox/run_lines.h"
 
 namespace wox {
 

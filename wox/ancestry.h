@@ -20,7 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "index_reader.h"
+#include "wox/index_reader.h"
 
 namespace wox {
 

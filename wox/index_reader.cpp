@@ -1,8 +1,8 @@
-#include "index_reader.h"
+#include "wox/index_reader.h"
 
 #include "common/frame.h"
-#include "scan.h"
 #include "common/string_space.h"
+#include "wox/scan.h"
 
 namespace wox {
 
@@ -12,9 +12,7 @@ using common::Text;
 
 namespace {
 
-constexpr bool is_special(unsigned char c) {
-    return c == 0 || c == '\n' || c == '\r' || c == 26;
-}
+constexpr bool is_special(unsigned char c) { return c == 0 || c == '\n' || c == '\r' || c == 26; }
 
 // The position of the first NUL, LF, CR or Ctrl-Z in [from, to), or `to`.
 std::size_t find_special(const char* p, std::size_t from, std::size_t to) {

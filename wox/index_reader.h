@@ -18,9 +18,9 @@
 #include <cstdint>
 
 #include "common/platform.h"
-#include "scan.h"
 #include "common/text.h"
-#include "run_break.h"
+#include "wox/run_break.h"
+#include "wox/scan.h"
 
 namespace wox {
 

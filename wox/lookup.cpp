@@ -1,10 +1,10 @@
-#include "lookup.h"
+#include "wox/lookup.h"
 
-#include "ancestry.h"
 #include "common/command.h"
 #include "common/frame.h"
-#include "scan.h"
-#include "index_reader.h"
+#include "wox/ancestry.h"
+#include "wox/index_reader.h"
+#include "wox/scan.h"
 
 namespace wox {
 

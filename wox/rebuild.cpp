@@ -1,4 +1,4 @@
-#include "rebuild.h"
+#include "wox/rebuild.h"
 
 #include "common/command.h"
 

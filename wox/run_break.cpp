@@ -1,7 +1,7 @@
-#include "run_break.h"
+#include "wox/run_break.h"
 
 #if defined(__SSE2__)
-#include "run_break_lanes.h"
+#include "wox/run_break_lanes.h"
 #endif
 
 namespace wox {

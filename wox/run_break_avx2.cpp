@@ -1,6 +1,6 @@
 // Compiled for AVX2 on x86-64 hosts (see CMakeLists.txt); empty elsewhere.
 #if defined(WOX_AVX2_SCAN)
-#include "run_break_lanes.h"
+#include "wox/run_break_lanes.h"
 
 namespace wox {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "run_break.h"
+#include "wox/run_break.h"
 
 namespace wox {
 namespace {

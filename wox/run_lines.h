@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "common/text.h"
-#include "index_reader.h"
+#include "wox/index_reader.h"
 
 namespace wox {
 
@@ -55,7 +55,8 @@ void visit_lines_backwards(const PlainRun& run, Visit&& visit) {
             triples = triples_of();
             returns = run.marks.returns[k];
         }
-        std::size_t start = returns ? k * word + word + 1 - static_cast<std::size_t>(__builtin_clzll(returns)) : 0;
+        std::size_t start =
+            returns ? k * word + word + 1 - static_cast<std::size_t>(__builtin_clzll(returns)) : 0;
         std::size_t size = cr - start < common::Text::longest ? cr - start : common::Text::longest;
 
         std::uint64_t own = start < (k + 1) * word ? triples & ~below(start % word) : 0;

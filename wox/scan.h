@@ -53,7 +53,8 @@ inline std::size_t find_last_byte(const char* p, std::size_t n, char c) {
     using namespace scan_detail;
     const Lanes wanted = Lanes{} + static_cast<unsigned char>(c);
     for (; i >= lane_count; i -= lane_count)
-        if (unsigned hits = bits(load(p + i - lane_count) == wanted)) return i - 1 - __builtin_clz(hits << 16);
+        if (unsigned hits = bits(load(p + i - lane_count) == wanted))
+            return i - 1 - __builtin_clz(hits << 16);
 #endif
     while (i > 0)
         if (p[--i] == c) return i;

@@ -1,8 +1,8 @@
 // wox: type the beginning of a directory's name, land in it.
 #include "common/command.h"
 #include "common/frame.h"
-#include "lookup.h"
-#include "rebuild.h"
+#include "wox/lookup.h"
+#include "wox/rebuild.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console_channel.h"
+#include "zeltomar/console_channel.h"
 
 #include "common/frame.h"
 
@@ -10,9 +10,7 @@ constexpr int console_channel = 2;
 
 // Console output that comes one byte short counts as done: the byte is
 // simply lost. A failure or any larger shortfall is a device error.
-bool accepted(const common::IoResult& r, std::size_t count) {
-    return r.ok && r.value + 1 >= count;
-}
+bool accepted(const common::IoResult& r, std::size_t count) { return r.ok && r.value + 1 >= count; }
 
 void hand_over(char c, common::Site site) {
     common::Handle h = common::channel_handle(console_channel);

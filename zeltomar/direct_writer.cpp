@@ -1,4 +1,4 @@
-#include "direct_writer.h"
+#include "zeltomar/direct_writer.h"
 
 #include "common/platform.h"
 

@@ -1,4 +1,4 @@
-#include "key_wait.h"
+#include "zeltomar/key_wait.h"
 
 #include "common/frame.h"
 

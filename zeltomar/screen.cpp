@@ -1,8 +1,8 @@
-#include "screen.h"
+#include "zeltomar/screen.h"
 
 #include "common/number_text.h"
 #include "common/platform.h"
-#include "console_channel.h"
+#include "zeltomar/console_channel.h"
 
 namespace zeltomar {
 

@@ -6,8 +6,8 @@
 
 #include "common/site.h"
 #include "common/text.h"
-#include "direct_writer.h"
-#include "timing.h"
+#include "zeltomar/direct_writer.h"
+#include "zeltomar/timing.h"
 
 namespace zeltomar {
 

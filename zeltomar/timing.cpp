@@ -1,4 +1,4 @@
-#include "timing.h"
+#include "zeltomar/timing.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 // zeltomar: a stopwatch worked by key presses.
 #include "common/command.h"
 #include "common/frame.h"
-#include "console_channel.h"
-#include "key_wait.h"
-#include "screen.h"
-#include "timing.h"
+#include "zeltomar/console_channel.h"
+#include "zeltomar/key_wait.h"
+#include "zeltomar/screen.h"
+#include "zeltomar/timing.h"
 
 namespace {
 

@@ -27,7 +27,8 @@ TEST(DeviceErrors, MessageForDiskAndCharacterDevice) {
     };
     for (const Row& r : rows) {
         EXPECT_EQ(failure_message(common::device_failure(r.kind, true)), r.disk) << static_cast<int>(r.kind);
-        EXPECT_EQ(failure_message(common::device_failure(r.kind, false)), r.device) << static_cast<int>(r.kind);
+        EXPECT_EQ(failure_message(common::device_failure(r.kind, false)), r.device)
+            << static_cast<int>(r.kind);
     }
 }
 

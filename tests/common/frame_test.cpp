@@ -150,8 +150,8 @@ TEST(Frame, InterpreterThatCannotStartIsReported) {
         fake::FakePlatform p;
         p.run_outcome = c.outcome;
         EXPECT_EQ(fake::run(p, test_program), 255);
-        EXPECT_EQ(p.stdout_text, std::string("\r\n") + c.message +
-                                     " in module TESTPROG at address 0000:0000\r\n");
+        EXPECT_EQ(p.stdout_text,
+                  std::string("\r\n") + c.message + " in module TESTPROG at address 0000:0000\r\n");
     }
 }
 
@@ -160,8 +160,8 @@ TEST(Frame, CommandTailRules) {
         const char* raw;
         const char* tail;
     } cases[] = {
-        {"", ""},           {"   ", ""},           {"  zip", "ZIP"},         {"tools ", "TOOLS "},
-        {"\tx", "\tX"},     {"a\rb", "A"},         {"Work\xe4", "WORK\xe4"}, {"a b", "A B"},
+        {"", ""},       {"   ", ""},   {"  zip", "ZIP"},         {"tools ", "TOOLS "},
+        {"\tx", "\tX"}, {"a\rb", "A"}, {"Work\xe4", "WORK\xe4"}, {"a b", "A B"},
     };
     static std::string seen;
     statement = [] {

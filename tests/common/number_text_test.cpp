@@ -8,8 +8,8 @@
 #include <string>
 
 #include "common/string_space.h"
-#include "tests/common/number_reference.h"
 #include "tests/double/core_test.h"
+#include "tests/support/number_reference.h"
 
 namespace {
 

@@ -26,8 +26,12 @@ TEST_F(TextTest, FindGivesTheFirstOneBasedPosition) {
         const char* needle;
         std::size_t at;
     } cases[] = {
-        {"|       \\---ZIP", "ZIP", 13}, {"+---LETTERS", "S", 11}, {"ABAB", "AB", 1},
-        {"ABC", "ABCD", 0},            {"", "A", 0},             {"X", "", 1},
+        {"|       \\---ZIP", "ZIP", 13},
+        {"+---LETTERS", "S", 11},
+        {"ABAB", "AB", 1},
+        {"ABC", "ABCD", 0},
+        {"", "A", 0},
+        {"X", "", 1},
     };
     for (const Case& c : cases) EXPECT_EQ(Text(c.hay).find(Text(c.needle)), c.at) << c.hay;
 }

@@ -46,8 +46,10 @@ TEST(TreeDrawing, HeadingEndsInTheOnlyRootLine) {
 
     std::vector<std::string> items{""};
     for (char c : heading) {
-        if (c == ',' || c == '\n') items.emplace_back();
-        else if (c != '\r' && !(c == ' ' && items.back().empty())) items.back() += c;
+        if (c == ',' || c == '\n')
+            items.emplace_back();
+        else if (c != '\r' && !(c == ' ' && items.back().empty()))
+            items.back() += c;
     }
     items.pop_back();  // after the last line end
     for (std::size_t i = 0; i + 1 < items.size(); ++i)
@@ -60,12 +62,26 @@ TEST(TreeDrawing, NamesThatWouldBeMisread) {
         std::string name;
         bool drawable;
     } cases[] = {
-        {"ZIP", true},          {"X-RAY", true},      {"MY DOCUMENTS", true},
-        {"A|B+C", true},        {"\xc3\x9c" "BER", true}, {"$(TOUCH PWNED)", true},
-        {"", false},            {" LEAD", false},     {"|BAR", false},
-        {"+PLUS", false},       {"\\BACK", false},    {"A\\B", false},
-        {"TAB\tIN", false},     {"CR\rIN", false},    {"LF\nIN", false},
-        {"EOF\x1aIN", false},   {"DEL\x7f", false},   {std::string("NUL\0IN", 6), false},
+        {"ZIP", true},
+        {"X-RAY", true},
+        {"MY DOCUMENTS", true},
+        {"A|B+C", true},
+        {"\xc3\x9c"
+         "BER",
+         true},
+        {"$(TOUCH PWNED)", true},
+        {"", false},
+        {" LEAD", false},
+        {"|BAR", false},
+        {"+PLUS", false},
+        {"\\BACK", false},
+        {"A\\B", false},
+        {"TAB\tIN", false},
+        {"CR\rIN", false},
+        {"LF\nIN", false},
+        {"EOF\x1aIN", false},
+        {"DEL\x7f", false},
+        {std::string("NUL\0IN", 6), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(common::can_draw_name(c.name.data(), c.name.size()), c.drawable) << c.name;

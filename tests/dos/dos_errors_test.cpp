@@ -1,7 +1,7 @@
 // The DOS error codes and critical-error codes as the messages they end
 // the program with. The mapping is plain code, so it is checked here on
 // the host.
-#include "common/dos/dos_errors.h"
+#include "dos/platform/dos_errors.h"
 
 #include <gtest/gtest.h>
 

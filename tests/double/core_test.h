@@ -8,7 +8,7 @@
 
 #include "common/string_space.h"
 #include "common/text.h"
-#include "fake_platform.h"
+#include "tests/double/fake_platform.h"
 
 namespace fake {
 

@@ -1,4 +1,4 @@
-#include "fake_platform.h"
+#include "tests/double/fake_platform.h"
 
 #include <algorithm>
 #include <cstring>

@@ -45,16 +45,16 @@ public:
     std::size_t text_storage_size = 1 << 20;
 
     // ---- what the program did ----
-    std::string stdout_text;               // direct_output
-    std::vector<std::string> commands;     // run_command
-    std::string console_device_text;       // writes on the console device
-    int waits_for_key = 0;                 // flush_and_wait
+    std::string stdout_text;            // direct_output
+    std::vector<std::string> commands;  // run_command
+    std::string console_device_text;    // writes on the console device
+    int waits_for_key = 0;              // flush_and_wait
     bool break_suspended = false;
     bool cursor_visible = false;
     int cursor_row = 1, cursor_column = 1;
     std::vector<std::pair<int, int>> cursor_at_waits;  // row and column at each wait_key
-    std::vector<std::string> screen;       // 25 rows of `columns` cells
-    std::vector<std::string> log;          // screen and channel calls, in order
+    std::vector<std::string> screen;                   // 25 rows of `columns` cells
+    std::vector<std::string> log;                      // screen and channel calls, in order
     std::size_t open_handles() const { return handles_.size(); }
 
     // The row's text with trailing blanks cut.

@@ -11,5 +11,15 @@ cmake --build "$build" --target index_fuzz
 corpus="$build/corpus"
 mkdir -p "$corpus"
 cp "$top"/tests/fuzz/seeds/* "$corpus"/
+# The fuzzer's own status decides: a finding fails the run. Its log is long,
+# so only its end is shown, a longer end when it found something.
+log="$build/fuzz.log"
+status=0
 "$build/tests/fuzz/index_fuzz" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
-    "$corpus" 2>&1 | tail -n 3
+    "$corpus" >"$log" 2>&1 || status=$?
+if [ "$status" -ne 0 ]; then
+    tail -n 60 "$log"
+    echo "fuzzing: the index fuzzer failed with status $status" >&2
+    exit "$status"
+fi
+tail -n 3 "$log"

@@ -84,12 +84,10 @@ TEST(Lookup, MatchRule) {
         {"trailing space kept", worked_example, "tools ", "Echo Mo Match Found", ""},
         {"small letters unreachable", header + "+---Work\r\n\\---WORK\r\n", "work", "cd\\WORK", ""},
         {"one letter after the marker", header + "+---Work\r\n", "w", "cd\\Work", ""},
-        {"first occurrence only",
-         header + "+---ZAP-ZAP\r\n\\---ZAP\r\n", "zap", "cd\\ZAP-ZAP", ""},
-        {"first occurrence not after a hyphen",
-         header + "+---AZ-Z\r\n\\---ZED\r\n", "z", "cd\\ZED", ""},
-        {"first in listing order wins",
-         header + "+---A\r\n|   \\---DOCS\r\n\\---DOCS\r\n", "docs", "cd\\A\\DOCS", ""},
+        {"first occurrence only", header + "+---ZAP-ZAP\r\n\\---ZAP\r\n", "zap", "cd\\ZAP-ZAP", ""},
+        {"first occurrence not after a hyphen", header + "+---AZ-Z\r\n\\---ZED\r\n", "z", "cd\\ZED", ""},
+        {"first in listing order wins", header + "+---A\r\n|   \\---DOCS\r\n\\---DOCS\r\n", "docs",
+         "cd\\A\\DOCS", ""},
         {"column 1 is no match", header + "+---A\r\n\\---B+C\r\n", "+", "Echo Mo Match Found", ""},
         {"a tab is searched for", header + "+---A\tB\r\n", "\t", "Echo Mo Match Found", ""},
     };
@@ -119,8 +117,8 @@ TEST(Lookup, BrokenDrawings) {
     Case cases[] = {
         {"match with no parent line", header + "    \\---ZIP\r\n", "zip", "", "Illegal function call"},
         {"match without a branch marker", header + "X-ZIP\r\n", "zip", "", "Illegal function call"},
-        {"ancestor without a branch marker",
-         header + "JUNK\r\n    \\---ZIP\r\n", "zip", "", "Illegal function call"},
+        {"ancestor without a branch marker", header + "JUNK\r\n    \\---ZIP\r\n", "zip", "",
+         "Illegal function call"},
         {"line shorter than a group", header + "+---A\r\n\\-ZIP\r\n", "zip", "", "Illegal function call"},
     };
     for (const Case& c : cases) check(c);
@@ -133,7 +131,8 @@ TEST(Lookup, PathLongerThanTheInterpreterTakes) {
         index += "    \\---" + std::string(last, 'B') + "\r\n";
         return index;
     };
-    check({"122 characters", deep(60), "bbb", "cd\\" + std::string(60, 'A') + "\\" + std::string(60, 'B'), ""});
+    check(
+        {"122 characters", deep(60), "bbb", "cd\\" + std::string(60, 'A') + "\\" + std::string(60, 'B'), ""});
     check({"123 characters", deep(61), "bbb", "", "Illegal function call"});
 }
 
@@ -157,8 +156,8 @@ TEST(Rebuild, EmptyTailHandsOverTheThreeLines) {
         fake::FakePlatform p;
         p.tail = tail;
         EXPECT_EQ(fake::run(p, common::this_program), 0);
-        EXPECT_EQ(p.commands, (std::vector<std::string>{"echo Making A New Info Tree", "cd\\",
-                                                         "tree/a>treeinfo.wox"}));
+        EXPECT_EQ(p.commands,
+                  (std::vector<std::string>{"echo Making A New Info Tree", "cd\\", "tree/a>treeinfo.wox"}));
     }
 }
 

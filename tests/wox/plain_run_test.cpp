@@ -58,7 +58,8 @@ TEST(RunBreak, PassesWhatCannotBreak) {
     for (std::size_t from = 0; from < 70; ++from)
         for (std::size_t to : {from, from + 1, from + 63, from + 64, from + 65, std::size_t{298}})
             EXPECT_EQ(wox::find_run_break(s.data(), from, to < 99 ? to : 99, MatchStart{'Q', 0, false}),
-                      to < 99 ? to : 99u) << from << " to " << to;
+                      to < 99 ? to : 99u)
+                << from << " to " << to;
 }
 
 TEST(RunMarks, MatchEveryByte) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "session.h"
+#include "tests/zeltomar/session.h"
 
 namespace {
 
@@ -28,9 +28,9 @@ TEST(Options, LettersCountAnywhereInEitherCase) {
         const char* tail;
         bool fractions, quiet;
     } cases[] = {
-        {"", false, false},   {"/D", true, false},    {"-d", true, false}, {"odd", true, false},
-        {"hold", true, false}, {"Q", false, true},    {"quiet", false, true}, {"dq", true, true},
-        {"x/y z", false, false},
+        {"", false, false},     {"/D", true, false},   {"-d", true, false},
+        {"odd", true, false},   {"hold", true, false}, {"Q", false, true},
+        {"quiet", false, true}, {"dq", true, true},    {"x/y z", false, false},
     };
     for (const Case& c : cases) {
         fake::FakePlatform p;
@@ -60,7 +60,8 @@ TEST(Cycle, OneTimingFromReadyToMenu) {
     EXPECT_EQ(p.row_text(17), std::string(elapsed_row, 9) + "Press e or esc to exit");
     EXPECT_EQ(p.row_text(18), std::string(elapsed_row, 9) + "Press c to continue timing");
     EXPECT_EQ(p.row_text(19), std::string(elapsed_row, 9) + "Press s to start a new timing sequence");
-    for (int row : {2, 3, 4, 6, 8, 9, 11, 13, 14, 16, 20, 21, 22, 23, 24, 25}) EXPECT_EQ(p.row_text(row), "") << row;
+    for (int row : {2, 3, 4, 6, 8, 9, 11, 13, 14, 16, 20, 21, 22, 23, 24, 25})
+        EXPECT_EQ(p.row_text(row), "") << row;
     EXPECT_EQ(p.cursor_at_waits, (Positions{{5, 48}, {7, 47}, {19, 48}}));
 }
 
@@ -71,7 +72,8 @@ TEST(Cycle, CursorHiddenUntilTheFirstReadyPrompt) {
     press(p, "c");
     run(p);
     // The double clears once when it is made.
-    EXPECT_EQ(p.log, (std::vector<std::string>{"clear", "open con", "clear", "show cursor", "clear", "close con"}));
+    EXPECT_EQ(p.log,
+              (std::vector<std::string>{"clear", "open con", "clear", "show cursor", "clear", "close con"}));
     EXPECT_EQ(p.row_text(1), "Zeltomar" + std::string(58, ' ') + "By Quorvandell");
 }
 

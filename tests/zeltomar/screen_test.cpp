@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "session.h"
+#include "tests/zeltomar/session.h"
 #include "zeltomar/direct_writer.h"
 
 namespace {
@@ -25,7 +25,8 @@ TEST(Screen, NarrowScreenFailsAtTheCredit) {
         p.columns = columns;
         timing(p, at(9, 0, 0), at(9, 0, 1));
         int status = run(p);
-        bool refused = p.stdout_text.rfind("\r\nIllegal function call in module ZELTOMAR at address ", 0) == 0;
+        bool refused =
+            p.stdout_text.rfind("\r\nIllegal function call in module ZELTOMAR at address ", 0) == 0;
         EXPECT_EQ(refused, columns < 67) << columns;
         EXPECT_EQ(status, columns < 67 ? 255 : 0) << columns;
         EXPECT_EQ(p.row_text(5).empty(), columns < 67) << columns;
@@ -43,11 +44,13 @@ TEST(Screen, RedirectedOutputHoldsTheDirectTexts) {
     press(p, "c");
     timing(p, at(13, 1, 0), at(13, 1, 3));
     run(p);
-    const std::string menu = "Press e or esc to exit\r\nPress c to continue timing\r\n"
-                             "Press s to start a new timing sequence";
-    EXPECT_EQ(p.stdout_text, "Zeltomar\r\nBy Quorvandell\r\nStart Time   1:00:00\r\nFinish Time  1:00:02\r\n" +
-                                 menu + menu + "Zeltomar\r\nBy Quorvandell\r\n" +
-                                 "Start Time   1:01:00\r\nFinish Time  1:01:03\r\n" + menu);
+    const std::string menu =
+        "Press e or esc to exit\r\nPress c to continue timing\r\n"
+        "Press s to start a new timing sequence";
+    EXPECT_EQ(p.stdout_text,
+              "Zeltomar\r\nBy Quorvandell\r\nStart Time   1:00:00\r\nFinish Time  1:00:02\r\n" + menu + menu +
+                  "Zeltomar\r\nBy Quorvandell\r\n" + "Start Time   1:01:00\r\nFinish Time  1:01:03\r\n" +
+                  menu);
     EXPECT_EQ(p.row_text(1), "");
     EXPECT_EQ(p.row_text(10), "");
     EXPECT_EQ(p.row_text(5), margin + "Press the space bar to restart the timer");

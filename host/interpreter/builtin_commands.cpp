@@ -1,0 +1,102 @@
+#include "host/interpreter/builtin_commands.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+#include "host/listing/tree_listing.h"
+#include "host/system_io.h"
+
+namespace host {
+
+namespace {
+
+void say(std::string_view text) { write_all(STDOUT_FILENO, text); }
+
+bool blank(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
+
+// ECHO shows what follows the delimiter that ended its name.
+int echo(const std::string& arguments) {
+    if (blank(arguments)) {
+        say("ECHO is on\n");
+        return 0;
+    }
+    say(std::string_view(arguments).substr(1));
+    say("\n");
+    return 0;
+}
+
+// The current directory as DOS shows it: "C:\TOOLS".
+int show_directory(const Drive& drive) {
+    std::string here = working_directory();
+    auto dos = drive.dos_path_of(here);
+    say(dos ? "C:" + *dos : here);
+    say("\n");
+    return 0;
+}
+
+// The whole rest of the line is the path: nothing in it is syntax.
+int change_directory(const std::string& path, const Drive& drive) {
+    if (path.empty()) return show_directory(drive);
+    if (chdir(drive.resolve(path, working_directory()).c_str()) != 0) {
+        say_message("Invalid directory");
+        return 1;
+    }
+    return 0;
+}
+
+const char* tree_failure(int error) {
+    switch (error) {
+    case ENOSPC:
+        return "Insufficient disk space";
+    case EACCES:
+    case EPERM:
+        return "Access denied";
+    default:
+        return "General failure";
+    }
+}
+
+// TREE takes only /A, and draws plain ASCII with or without it. The
+// message for the first word it does not take, or "" when all is well.
+std::string bad_tree_argument(std::string_view rest) {
+    for (;;) {
+        std::size_t start = rest.find_first_not_of(" \t");
+        if (start == std::string_view::npos) return "";
+        rest.remove_prefix(start);
+        std::string_view word = rest.substr(0, rest.find_first_of(" \t/", 1));
+        if (word != "/A" && word != "/a")
+            return (word.front() == '/' ? "Invalid switch - " : "Invalid parameter - ") + std::string(word);
+        rest.remove_prefix(word.size());
+    }
+}
+
+int tree(const std::string& arguments) {
+    if (std::string bad = bad_tree_argument(arguments); !bad.empty()) {
+        say_message(bad.c_str());
+        return 1;
+    }
+    int error = draw_tree(working_directory(), STDOUT_FILENO, true);
+    if (error == 0) return 0;
+    say_message(tree_failure(error));
+    return 1;
+}
+
+}  // namespace
+
+int run_builtin_command(const CommandLine& command, const Drive& drive) {
+    if (command.name.empty()) return 0;
+    if (command.name == "ECHO") return echo(command.arguments);
+    if (command.name == "CD" || command.name == "CHDIR") return change_directory(command.arguments, drive);
+    if (command.name == "TREE") return tree(command.arguments);
+    say_message("Bad command or file name");
+    return 1;
+}
+
+void say_message(const char* text) {
+    write_all(STDERR_FILENO, text);
+    write_all(STDERR_FILENO, "\n");
+}
+
+}  // namespace host

@@ -1,0 +1,16 @@
+// The commands the built-in interpreter knows: what wox hands it.
+#pragma once
+
+#include "host/interpreter/command_line.h"
+#include "host/interpreter/drive.h"
+
+namespace host {
+
+// Runs one command in this process: output on standard output, messages on
+// standard error. Returns the exit status, 0 when it went well.
+int run_builtin_command(const CommandLine& command, const Drive& drive);
+
+// A message the way the interpreter shows its own, on standard error.
+void say_message(const char* text);
+
+}  // namespace host

@@ -1,0 +1,38 @@
+#include "host/interpreter/interpreter.h"
+
+#include <spawn.h>
+
+#include <cerrno>
+#include <csignal>
+#include <string>
+
+#include "host/system_io.h"
+
+extern char** environ;
+
+namespace host {
+
+common::RunOutcome run_comspec(const char* comspec, std::string_view line) {
+    std::string text(line);
+    char switch_c[] = "/C";
+    char* argv[] = {const_cast<char*>(comspec), switch_c, text.data(), nullptr};
+
+    // The child gets the default Ctrl-C back: it ends the command, not us.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+
+    pid_t child;
+    int error = posix_spawnp(&child, comspec, nullptr, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    if (error == ENOMEM || error == E2BIG) return common::RunOutcome::out_of_memory;
+    if (error != 0) return common::RunOutcome::not_started;
+    wait_for_child(child);
+    return common::RunOutcome::ran;
+}
+
+}  // namespace host

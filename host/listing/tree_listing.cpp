@@ -1,0 +1,108 @@
+#include "host/listing/tree_listing.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "common/tree_drawing.h"
+#include "host/listing/tree_walk.h"
+#include "host/listing/walk_progress.h"
+
+namespace host {
+
+namespace {
+
+using common::Sibling;
+
+// Collects lines and writes them in big blocks; after the first failed
+// write it takes no more.
+class Output {
+public:
+    explicit Output(int fd) : fd_(fd), buffer_(block_size) {}
+
+    bool failed() const { return error_ != 0; }
+    int error() const { return error_; }
+
+    // Room for `count` bytes more, at the returned place.
+    char* reserve(std::size_t count) {
+        if (used_ + count > buffer_.size()) flush();
+        if (count > buffer_.size()) buffer_.resize(count);
+        return buffer_.data() + used_;
+    }
+    void commit(std::size_t count) { used_ += count; }
+
+    void flush() {
+        for (std::size_t done = 0; done < used_ && !failed();) {
+            ssize_t n = write(fd_, buffer_.data() + done, used_ - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0)
+                error_ = errno;
+            else
+                done += static_cast<std::size_t>(n);
+        }
+        used_ = 0;
+    }
+
+private:
+    static constexpr std::size_t block_size = 256 * 1024;
+    int fd_;
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
+    int error_ = 0;
+};
+
+class Drawing {
+public:
+    Drawing(TreeWalk& walk, Output& out) : walk_(walk), out_(out) {}
+
+    void heading() {
+        char* at = out_.reserve(common::heading_size());
+        out_.commit(common::draw_heading('C', at));
+    }
+
+    // Depth first: each directory's line, then everything below it.
+    void below(WalkedDir& dir) {
+        walk_.wait_until_read(dir);
+        for (std::size_t i = 0; i < dir.count && !out_.failed(); ++i) {
+            WalkedDir& child = dir.children[i];
+            Sibling self = i + 1 == dir.count ? Sibling::last : Sibling::followed;
+            line(self, child.shown);
+            ancestors_.push_back(self);
+            below(child);
+            ancestors_.pop_back();
+        }
+        if (!out_.failed()) TreeWalk::forget_below(dir);
+    }
+
+private:
+    void line(Sibling self, const std::string& name) {
+        std::size_t depth = ancestors_.size() + 1;
+        char* at = out_.reserve(common::line_size(depth, name.size()));
+        out_.commit(common::draw_line(ancestors_.data(), depth, self, name.data(), name.size(), at));
+    }
+
+    TreeWalk& walk_;
+    Output& out_;
+    std::vector<Sibling> ancestors_;
+};
+
+}  // namespace
+
+int draw_tree(const std::string& host_dir, int out_fd, bool show_progress) {
+    TreeWalk walk(host_dir);
+    if (int error = walk.begin()) return error;
+
+    // A count among the lines of the listing itself would only garble them.
+    bool counting = show_progress && isatty(STDERR_FILENO) && !isatty(out_fd);
+    WalkProgress progress(walk.found(), counting);
+
+    Output out(out_fd);
+    Drawing drawing(walk, out);
+    drawing.heading();
+    drawing.below(walk.root());
+    out.flush();
+    return out.error();
+}
+
+}  // namespace host

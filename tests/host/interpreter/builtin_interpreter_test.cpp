@@ -1,0 +1,136 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host/interpreter/interpreter.h"
+#include "tests/host/interpreter/drive_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Shown {
+    std::string out;
+    std::string err;
+};
+
+class BuiltinInterpreter : public DriveFixture {
+protected:
+    // Runs the line with standard output and error caught in files.
+    Shown run(const std::string& line) {
+        fs::path out = root().parent_path() / (root().filename().string() + ".out");
+        fs::path err = root().parent_path() / (root().filename().string() + ".err");
+        int saved_out = dup(STDOUT_FILENO), saved_err = dup(STDERR_FILENO);
+        redirect(STDOUT_FILENO, out);
+        redirect(STDERR_FILENO, err);
+        EXPECT_EQ(host::run_builtin(line, drive()), common::RunOutcome::ran) << line;
+        dup2(saved_out, STDOUT_FILENO);
+        dup2(saved_err, STDERR_FILENO);
+        close(saved_out);
+        close(saved_err);
+        Shown shown{read(out), read(err)};
+        fs::remove(out);
+        fs::remove(err);
+        return shown;
+    }
+
+    // Nothing but what the test made: no temporary left, nothing run.
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(root()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    static void redirect(int fd, const fs::path& file) {
+        int to = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(to, fd);
+        close(to);
+    }
+};
+
+TEST_F(BuiltinInterpreter, EchoShowsTheRestOfItsLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"echo Making A New Info Tree", "Making A New Info Tree\n"},
+        {"Echo Mo Match Found", "Mo Match Found\n"},
+        {"echo  two blanks", " two blanks\n"},
+        {"echo.", "\n"},
+        {"echo", "ECHO is on\n"},
+        {"echo $(touch PWNED) `touch PWNED`", "$(touch PWNED) `touch PWNED`\n"},
+    };
+    for (auto [line, shown] : cases) EXPECT_EQ(run(line).out, shown) << line;
+    EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(BuiltinInterpreter, CdOutlastsItsChildAndFindsNamesInAnyCase) {
+    make_dir("Tools/bin");
+    run("cd\\TOOLS\\BIN");
+    EXPECT_EQ(fs::current_path(), root() / "Tools/bin");
+    run("cd..");
+    EXPECT_EQ(fs::current_path(), root() / "Tools");
+    EXPECT_EQ(run("cd").out, "C:\\Tools\n");
+    run("cd\\");
+    EXPECT_EQ(fs::current_path(), root());
+    EXPECT_EQ(run("CHDIR").out, "C:\\\n");
+}
+
+TEST_F(BuiltinInterpreter, CdTakesAnyNameLiterally) {
+    const char* names[] = {
+        "$(touch PWNED)", "x;touch PWNED", "`touch PWNED`", "a>PWNED", "b|touch PWNED", "it's \"q\"", "*",
+        "$HOME",          "trailing  "};
+    for (const char* name : names) {
+        make_dir(name);
+        Shown shown = run(std::string("cd\\") + name);
+        EXPECT_EQ(fs::current_path(), root() / name) << name;
+        EXPECT_EQ(shown.out + shown.err, "") << name;
+        fs::current_path(root());
+    }
+    for (const std::string& entry : entries()) EXPECT_NE(entry, "PWNED");
+}
+
+TEST_F(BuiltinInterpreter, MessagesForWhatItCannotDo) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"cd\\NOWHERE", "Invalid directory\n"},        {"dir", "Bad command or file name\n"},
+        {"touch PWNED", "Bad command or file name\n"}, {"tree/f", "Invalid switch - /f\n"},
+        {"tree \\", "Invalid parameter - \\\n"},       {"echo x>", "File creation error\n"},
+    };
+    for (auto [line, message] : cases) {
+        Shown shown = run(line);
+        EXPECT_EQ(shown.err, message) << line;
+        EXPECT_EQ(shown.out, "") << line;
+        EXPECT_EQ(fs::current_path(), root()) << line;
+    }
+    EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(BuiltinInterpreter, RedirectionReplacesTheFileOnlyWhenTheCommandWentWell) {
+    write(root() / "treeinfo.wox", "earlier index");
+    chmod((root() / "treeinfo.wox").c_str(), 0640);
+
+    EXPECT_EQ(run("bogus>treeinfo.wox").err, "Bad command or file name\n");
+    EXPECT_EQ(run("tree/x>treeinfo.wox").err, "Invalid switch - /x\n");
+    EXPECT_EQ(read(root() / "treeinfo.wox"), "earlier index");
+
+    make_dir("Tools");
+    run("tree/a>TREEINFO.WOX");
+    std::string index = read(root() / "treeinfo.wox");
+    EXPECT_NE(index.find("C:.\r\n\\---TOOLS\r\n"), std::string::npos) << index;
+    EXPECT_EQ(fs::status(root() / "treeinfo.wox").permissions(), fs::perms(0640));
+
+    run("echo one>log");
+    run("echo two>>log");
+    EXPECT_EQ(read(root() / "log"), "one\ntwo\n");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"Tools", "log", "treeinfo.wox"}));
+}
+
+TEST_F(BuiltinInterpreter, RedirectionThroughALinkWritesWhereItPoints) {
+    write(root() / "real", "old");
+    fs::create_symlink("real", root() / "link");
+    run("echo new>link");
+    EXPECT_TRUE(fs::is_symlink(root() / "link"));
+    EXPECT_EQ(read(root() / "real"), "new\n");
+}
+
+}  // namespace

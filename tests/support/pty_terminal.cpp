@@ -1,0 +1,210 @@
+#include "tests/support/pty_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace e2e {
+
+namespace {
+
+int on_termprop(VTermProp prop, VTermValue* value, void* user) {
+    if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<PtyTerminal*>(user)->note_visibility(value->boolean);
+    return 1;
+}
+
+[[noreturn]] void start_child(const Launch& launch) {
+    if (!launch.stdin_file.empty()) {
+        int fd = ::open(launch.stdin_file.c_str(), O_RDONLY);
+        if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) _exit(126);
+    }
+    if (!launch.stdout_file.empty()) {
+        int fd = ::open(launch.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(126);
+    }
+    setenv("TERM", "xterm", 1);
+    for (const std::string& e : launch.env) putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> argv;
+    for (const std::string& a : launch.argv) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+}  // namespace
+
+PtyTerminal::PtyTerminal(const Launch& launch) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(launch.rows);
+    size.ws_col = static_cast<unsigned short>(launch.columns);
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+    tcgetattr(slave_, &original_);
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);
+
+    vt_ = vterm_new(launch.rows, launch.columns);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    static VTermScreenCallbacks callbacks{};
+    callbacks.settermprop = on_termprop;
+    vterm_screen_set_callbacks(screen_, &callbacks, this);
+    vterm_screen_reset(screen_, 1);
+    visibility_.clear();  // the reset's own
+
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork");
+    if (pid_ == 0) {
+        // The child's own session, with the pseudo-terminal as its terminal.
+        setsid();
+        ioctl(slave_, TIOCSCTTY, 0);
+        dup2(slave_, STDIN_FILENO);
+        dup2(slave_, STDOUT_FILENO);
+        dup2(slave_, STDERR_FILENO);
+        start_child(launch);
+    }
+}
+
+PtyTerminal::~PtyTerminal() {
+    if (!exited_) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+    if (slave_ >= 0) ::close(slave_);
+    vterm_free(vt_);
+}
+
+void PtyTerminal::note_visibility(bool visible) {
+    cursor_visible_ = visible;
+    visibility_.push_back({visible, row(1)});
+}
+
+void PtyTerminal::type(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void PtyTerminal::scribble(int row, int column, const std::string& text) {
+    std::string s = "\0337\033[" + std::to_string(row) + ";" + std::to_string(column) + "H" + text + "\0338";
+    vterm_input_write(vt_, s.data(), s.size());
+}
+
+bool PtyTerminal::pump(int timeout_ms) {
+    if (master_ < 0) {
+        usleep(static_cast<useconds_t>(timeout_ms) * 1000);
+        return false;
+    }
+    pollfd fd{master_, POLLIN, 0};
+    if (poll(&fd, 1, timeout_ms) <= 0) return false;
+    char buffer[4096];
+    ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+    return true;
+}
+
+void PtyTerminal::reap() {
+    if (exited_) return;
+    if (waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+}
+
+bool PtyTerminal::wait_for(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        while (pump(0)) {
+        }
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        pump(10);
+    }
+}
+
+bool PtyTerminal::wait_for_exit(std::chrono::milliseconds timeout) {
+    return wait_for(
+        [this] {
+            reap();
+            return exited_;
+        },
+        timeout);
+}
+
+std::string PtyTerminal::text(int r, int column, int length) const {
+    std::string s;
+    for (int c = column; c < column + length; ++c) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen_, VTermPos{r - 1, c - 1}, &cell);
+        s += cell.chars[0] ? static_cast<char>(cell.chars[0]) : ' ';
+    }
+    return s;
+}
+
+std::string PtyTerminal::row(int r) const {
+    int columns = 0, rows = 0;
+    vterm_get_size(vt_, &rows, &columns);
+    std::string s = text(r, 1, columns);
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+bool PtyTerminal::asleep() const {
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::size_t after_name = all.rfind(')');
+    return after_name != std::string::npos && all.size() > after_name + 2 && all[after_name + 2] == 'S';
+}
+
+std::string PtyTerminal::picture() const {
+    int columns = 0, rows = 0;
+    vterm_get_size(vt_, &rows, &columns);
+    std::string s = "cursor " + std::to_string(cursor_row()) + "," + std::to_string(cursor_column()) + "\n";
+    for (int r = 1; r <= rows; ++r) s += "|" + row(r) + "\n";
+    return s;
+}
+
+int PtyTerminal::cursor_row() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos.row + 1;
+}
+
+int PtyTerminal::cursor_column() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos.col + 1;
+}
+
+termios PtyTerminal::modes() const {
+    termios t{};
+    tcgetattr(slave_, &t);
+    return t;
+}
+
+void PtyTerminal::hang_up() {
+    ::close(slave_);
+    slave_ = -1;
+    ::close(master_);
+    master_ = -1;
+}
+
+bool same_modes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+           a.c_cflag == b.c_cflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
+}  // namespace e2e
