@@ -3,8 +3,28 @@
 # needs, when they are missing. Run as root, or with sudo at hand.
 set -eu
 
-build_packages="g++ cmake ninja-build libncurses-dev"
-test_packages="googletest libgtest-dev g++-multilib clang libclang-rt-14-dev tree fd-find dosbox python3 zsh fish libvterm-dev pkgconf"
+# One package a line, so that each need is seen, and added, on its own.
+build_packages="
+g++
+cmake
+ninja-build
+libncurses-dev
+"
+test_packages="
+googletest
+libgtest-dev
+g++-multilib
+clang
+libclang-rt-14-dev
+tree
+fd-find
+dosbox
+python3
+zsh
+fish
+libvterm-dev
+pkgconf
+"
 
 packages=$build_packages
 [ "${1:-}" = "--test" ] && packages="$packages $test_packages"
