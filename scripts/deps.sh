@@ -15,7 +15,7 @@ googletest
 libgtest-dev
 g++-multilib
 clang
-libclang-rt-14-dev
+libclang-rt-dev
 tree
 fd-find
 dosbox
