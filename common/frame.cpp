@@ -86,7 +86,6 @@ Platform& platform() { return *state.platform; }
 
 void install_platform(Platform& p) { state.platform = &p; }
 
-bool console_in() { return state.console_in; }
 bool console_out() { return state.console_out; }
 
 [[noreturn]] void run_program(Platform& on, const Program& program) {
