@@ -60,7 +60,7 @@ void short_pause() {
 
 void ask_for_key() {
     line_end();
-    say("Hit any key to return to system");
+    say("Hit any key to return to system");  // without "the", as meant
     short_pause();
     state.platform->flush_and_wait();
     line_end();
