@@ -58,6 +58,8 @@ void Screen::stop_prompt() {
 
 void Screen::stamp_rows(const common::Text& start_stamp, const common::Text& finish_stamp) {
     place(10, left_margin);
+    // Two blanks after "Start Time" are meant: both labels are 12 wide, so
+    // the stamps line up.
     direct_.write(common::Text::join("Start Time  ", start_stamp), true);
     place(12, left_margin);
     direct_.write(common::Text::join("Finish Time ", finish_stamp), true);
