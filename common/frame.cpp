@@ -60,7 +60,7 @@ void short_pause() {
 
 void ask_for_key() {
     line_end();
-    say("Hit any key to return to system");
+    say("Hit any key to return to system");  // without "the", as meant
     short_pause();
     state.platform->flush_and_wait();
     line_end();
@@ -86,7 +86,6 @@ Platform& platform() { return *state.platform; }
 
 void install_platform(Platform& p) { state.platform = &p; }
 
-bool console_in() { return state.console_in; }
 bool console_out() { return state.console_out; }
 
 [[noreturn]] void run_program(Platform& on, const Program& program) {

@@ -19,8 +19,7 @@ struct Program {
 // Closes every open channel, restores the system and ends with status 0.
 [[noreturn]] void normal_end();
 
-// What start-up found out about standard input and output.
-bool console_in();
+// Whether start-up found standard output to be the console.
 bool console_out();
 
 // Channels: the numbered files a program keeps open until its end.

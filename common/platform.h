@@ -94,7 +94,7 @@ public:
     virtual bool is_console(StdHandle handle) = 0;
     // Where the program's texts live.
     virtual Memory text_storage() = 0;
-    // The text after the program name, before any of the tail rules.
+    // The text after the program name, as it came (command_tail() trims it).
     virtual Bytes raw_command_tail() = 0;
     // Restores what start-up changed (break setting, handlers, terminal,
     // cursor shape) and ends the process. Files still open are closed.

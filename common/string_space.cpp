@@ -29,7 +29,6 @@ void StringSpace::reset(void* base, std::size_t size) {
     }
     first_ = top_ = reinterpret_cast<Header*>(start);
     limit_ = start + size / grain * grain;
-    in_use_ = 0;
 }
 
 char* StringSpace::allocate(std::size_t n, Site site) {
@@ -53,7 +52,6 @@ char* StringSpace::allocate(std::size_t n, Site site) {
                 h->size = need;
             }
             h->used = true;
-            in_use_ += h->size;
             return reinterpret_cast<char*>(h) + header_size;
         }
     }
@@ -64,7 +62,6 @@ char* StringSpace::allocate(std::size_t n, Site site) {
     h->size = need;
     h->used = true;
     top_ = next(h);
-    in_use_ += need;
     return reinterpret_cast<char*>(h) + header_size;
 }
 
@@ -72,7 +69,6 @@ void StringSpace::release(char* block) {
     if (!block) return;
     auto* h = reinterpret_cast<Header*>(block - header_size);
     h->used = false;
-    in_use_ -= h->size;
     if (reinterpret_cast<char*>(h) + h->size == reinterpret_cast<char*>(top_)) top_ = h;
 }
 

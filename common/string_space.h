@@ -22,14 +22,11 @@ public:
     char* allocate(std::size_t n, Site site = Site::here());
     void release(char* block);
 
-    std::size_t bytes_in_use() const { return in_use_; }
-
 private:
     struct Header;
     Header* first_ = nullptr;
     Header* top_ = nullptr;  // first byte past the last block
     char* limit_ = nullptr;
-    std::size_t in_use_ = 0;
 };
 
 StringSpace& string_space();

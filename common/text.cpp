@@ -57,8 +57,6 @@ Text& Text::operator=(Text&& other) noexcept {
 
 Text::~Text() { string_space().release(data_); }
 
-std::size_t Text::find(const Text& needle) const { return find(needle.data_, needle.length_); }
-
 std::size_t Text::find(const char* bytes, std::size_t count) const {
     if (count == 0) return 1;
     if (count > length_) return 0;
@@ -69,22 +67,6 @@ std::size_t Text::find(const char* bytes, std::size_t count) const {
         if (k == count) return i + 1;
     }
     return 0;
-}
-
-Text Text::right(std::size_t count, Site site) const {
-    if (count >= length_) return Text(data_, length_, site);
-    return Text(data_ + (length_ - count), count, site);
-}
-
-Text Text::left(std::size_t count, Site site) const {
-    return Text(data_, count < length_ ? count : length_, site);
-}
-
-Text Text::mid(std::size_t position, std::size_t count, Site site) const {
-    if (position < 1) fail(Failure::illegal_function_call, site);
-    if (position > length_) return Text();
-    std::size_t available = length_ - (position - 1);
-    return Text(data_ + (position - 1), count < available ? count : available, site);
 }
 
 Text Text::upper(Site site) const {

@@ -25,22 +25,13 @@ public:
     ~Text();
 
     std::size_t length() const { return length_; }
-    bool empty() const { return length_ == 0; }
     const char* data() const { return data_; }
     // The character at a 1-based position inside the text.
     char at(std::size_t position) const { return data_[position - 1]; }
 
-    // 1-based position of the first occurrence of needle, 0 if none. An
-    // empty needle is found at position 1.
-    std::size_t find(const Text& needle) const;
+    // 1-based position of the first occurrence of the bytes, 0 if none; no
+    // bytes at all are found at position 1.
     std::size_t find(const char* bytes, std::size_t count) const;
-
-    // The last count characters; count beyond the length gives the whole.
-    Text right(std::size_t count, Site site = Site::here()) const;
-    // The first count characters.
-    Text left(std::size_t count, Site site = Site::here()) const;
-    // count characters from position on (1-based, at least 1).
-    Text mid(std::size_t position, std::size_t count, Site site = Site::here()) const;
 
     Text upper(Site site = Site::here()) const;
     Text lower(Site site = Site::here()) const;

@@ -148,7 +148,7 @@ void IndexReader::spill(const char* from, std::size_t count) {
     spill_size_ += count;
 }
 
-// A line by the whole of the rules: it may cross a refill, hold NULs or
+// Any line, not only a plain one: it may cross a refill, hold NULs or
 // inner LFs, or end at the end of the file or at a Ctrl-Z.
 IndexLine IndexReader::read_line(Site site) {
     views_expire();

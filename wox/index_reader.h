@@ -8,8 +8,8 @@
 // overwrites anything a view may point into, so that whoever keeps views
 // can copy them then.
 //
-// Most of a drawing is plain: whole lines ending in CR LF, with none of the
-// bytes the rules treat specially. Runs of such lines that cannot match are
+// Most of a drawing is plain: whole lines ending in CR LF, with no NUL, no
+// Ctrl-Z and no other CR or LF. Runs of such lines that cannot match are
 // handed over whole, found by one pass over the bytes, so that nothing has
 // to look at them line by line unless it needs to.
 #pragma once
@@ -41,6 +41,8 @@ struct PlainRun {
     RunMarks marks;
 };
 
+namespace {  // a scan on byte lanes (see wox/byte_lanes.h)
+
 // The 1-based column of the first "---" in a line, 0 if it has none.
 inline std::size_t marker_column(LineView line) {
     for (std::size_t at = 0;; ++at) {
@@ -49,6 +51,8 @@ inline std::size_t marker_column(LineView line) {
         if (line.data[at + 1] == '-' && line.data[at + 2] == '-') return at + 1;
     }
 }
+
+}  // namespace
 
 class IndexReader {
 public:

@@ -81,6 +81,7 @@ Text rebuild_path(LineView slot, Ancestry& ancestry) {
 }
 
 [[noreturn]] void no_match() {
+    // "Mo", not "No", is meant: the message has always read so.
     common::run_command(Text("Echo Mo Match Found"));
     common::normal_end();
 }

@@ -9,26 +9,19 @@ namespace wox {
 #if defined(__SSE2__)
 namespace {
 
-typedef unsigned char Lanes __attribute__((vector_size(16), aligned(1)));
-
-unsigned bits(Lanes hits) {
-    typedef char Bytes __attribute__((vector_size(16)));
-    return static_cast<unsigned>(__builtin_ia32_pmovmskb128(reinterpret_cast<Bytes>(hits)));
-}
-
 // As far as whole vector steps go.
 std::size_t scan_vectors(const char* p, std::size_t i, std::size_t to, MatchStart start) {
 #if defined(WOX_AVX2_SCAN)
     if (__builtin_cpu_supports("avx2")) return scan_avx2(p, i, to, start);
 #endif
-    return scan_lanes<Lanes, bits>(p, i, to, start);
+    return scan_lanes<Lanes16>(p, i, to, start);
 }
 
 void mark_vectors(const char* p, std::size_t first, std::size_t end, RunMarks marks) {
 #if defined(WOX_AVX2_SCAN)
     if (__builtin_cpu_supports("avx2")) return mark_avx2(p, first, end, marks);
 #endif
-    mark_lanes<Lanes, bits>(p, first, end, marks);
+    mark_lanes<Lanes16>(p, first, end, marks);
 }
 
 }  // namespace

@@ -1,32 +1,19 @@
-// The vector step of the run-break scan, for any width of byte lanes: the
-// host's SSE2 lanes (run_break.cpp) and AVX2 lanes (run_break_avx2.cpp, built
-// for processors that have it and called only on those).
+// The vector step of the run-break scan, for either width of byte lanes:
+// sixteen (run_break.cpp) and thirty-two (run_break_avx2.cpp, built for
+// processors that have AVX2 and called only on those).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "wox/byte_lanes.h"
 #include "wox/run_break.h"
 
 namespace wox {
 namespace {
 
-// Comparisons are kept as plain lanes: the compiler then combines them
-// exactly as written.
-template <class Lanes>
-inline Lanes is(Lanes v, char c) {
-    return reinterpret_cast<Lanes>(v == static_cast<unsigned char>(c));
-}
-
-template <class Lanes>
-inline Lanes load(const char* p) {
-    Lanes v;
-    __builtin_memcpy(&v, p, sizeof v);
-    return v;
-}
-
 // The bits of the 64 bytes at q that break a run.
-template <class Lanes, bool Two, unsigned (*bits)(Lanes)>
+template <class Lanes, bool Two>
 inline std::uint64_t breaks_at(const char* q, MatchStart start) {
     std::uint64_t breaks = 0;
     for (std::size_t part = 0; part < marks_per_word; part += sizeof(Lanes)) {
@@ -41,22 +28,21 @@ inline std::uint64_t breaks_at(const char* q, MatchStart start) {
 
 // 64 bytes a step; stops at the step that holds a break, or where less than
 // a step is left.
-template <class Lanes, bool Two, unsigned (*bits)(Lanes)>
+template <class Lanes, bool Two>
 inline std::size_t scan_steps(const char* p, std::size_t i, std::size_t to, MatchStart start) {
     for (; i + marks_per_word <= to; i += marks_per_word)
-        if (std::uint64_t breaks = breaks_at<Lanes, Two, bits>(p + i, start))
+        if (std::uint64_t breaks = breaks_at<Lanes, Two>(p + i, start))
             return i + static_cast<std::size_t>(__builtin_ctzll(breaks));
     return i;
 }
 
-template <class Lanes, unsigned (*bits)(Lanes)>
+template <class Lanes>
 std::size_t scan_lanes(const char* p, std::size_t i, std::size_t to, MatchStart start) {
-    return start.two ? scan_steps<Lanes, true, bits>(p, i, to, start)
-                     : scan_steps<Lanes, false, bits>(p, i, to, start);
+    return start.two ? scan_steps<Lanes, true>(p, i, to, start) : scan_steps<Lanes, false>(p, i, to, start);
 }
 
 // Marks the whole words [first, end) of the bytes at p.
-template <class Lanes, unsigned (*bits)(Lanes)>
+template <class Lanes>
 void mark_lanes(const char* p, std::size_t first, std::size_t end, RunMarks marks) {
     for (std::size_t k = first; k < end; ++k) {
         std::uint64_t returns = 0, hyphens = 0;

@@ -7,7 +7,7 @@
 namespace {
 
 void wox_main() {
-    common::Text tail = common::command_tail().upper();
+    common::Text tail = common::command_tail();  // in capitals already
     if (tail.length() == 0) {
         wox::rebuild_index();
         return;

@@ -43,19 +43,23 @@ void Screen::header() {
 void Screen::ready_prompt(float total) {
     place(5, left_margin);
     common::platform().show_cursor();
-    // Two separate tests: a negative total, after a timing across
-    // midnight, passes neither and leaves the row empty.
-    if (total == 0) write_console("Press the space bar to start the timer", false);
-    if (total > 0) write_console("Press the space bar to restart the timer", false);
+    // The total is never negative: a timing across midnight has a day added.
+    if (total == 0)
+        write_console("Press the space bar to start the timer", false);
+    else
+        write_console("Press the space bar to restart the timer", false);
 }
 
 void Screen::stop_prompt() {
     place(7, left_margin);
+    // "press" in small letters is meant: the prompt has always read so.
     write_console("press the space bar to stop the timer", false);
 }
 
 void Screen::stamp_rows(const common::Text& start_stamp, const common::Text& finish_stamp) {
     place(10, left_margin);
+    // Two blanks after "Start Time" are meant: both labels are 12 wide, so
+    // the stamps line up.
     direct_.write(common::Text::join("Start Time  ", start_stamp), true);
     place(12, left_margin);
     direct_.write(common::Text::join("Finish Time ", finish_stamp), true);

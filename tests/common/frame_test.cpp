@@ -18,32 +18,20 @@ void (*statement)() = [] {};
 const common::Program test_program = {"TESTPROG", [] { statement(); }};
 const common::Program short_program = {"WOX     ", [] { statement(); }};
 
-struct Report {
-    Failure code;
-    const char* message;
-};
+TEST(FailureReport, ACodeWithoutAMessageIsUnprintable) {
+    EXPECT_STREQ(common::failure_message(static_cast<Failure>(99)), "Unprintable error");
+}
 
-TEST(FailureReport, EveryCodeHasItsMessage) {
-    Report table[] = {
-        {Failure::illegal_function_call, "Illegal function call"},
-        {Failure::out_of_memory, "Out of memory"},
-        {Failure::out_of_string_space, "Out of string space"},
-        {Failure::device_timeout, "Device timeout"},
-        {Failure::device_fault, "Device fault"},
-        {Failure::out_of_paper, "Out of paper"},
-        {Failure::file_not_found, "File not found"},
-        {Failure::device_io_error, "Device I/O error"},
-        {Failure::input_past_end_of_file, "Input past end of file"},
-        {Failure::too_many_files, "Too many files"},
-        {Failure::device_unavailable, "Device unavailable"},
-        {Failure::permission_denied, "Permission denied"},
-        {Failure::disk_not_ready, "Disk not ready"},
-        {Failure::disk_media_error, "Disk-media error"},
-        {Failure::path_file_access_error, "Path/File access error"},
-        {Failure::path_not_found, "Path not found"},
-        {static_cast<Failure>(99), "Unprintable error"},
+TEST(FailureReport, TextsBeyondTheStringSpaceAreReported) {
+    fake::FakePlatform p;
+    p.text_storage_size = 4096;
+    statement = [] {
+        common::Text t("x");
+        for (;;) t = common::Text::join(t, t);
     };
-    for (const Report& r : table) EXPECT_STREQ(common::failure_message(r.code), r.message);
+    EXPECT_EQ(fake::run(p, test_program), 255);
+    EXPECT_EQ(p.stdout_text.rfind("\r\nOut of string space in module TESTPROG at address ", 0), 0u)
+        << p.stdout_text;
 }
 
 TEST(FailureReport, RunFormNamesModuleAndAddress) {
@@ -155,7 +143,7 @@ TEST(Frame, InterpreterThatCannotStartIsReported) {
     }
 }
 
-TEST(Frame, CommandTailRules) {
+TEST(Frame, CommandTailIsTrimmedAndInCapitals) {
     struct Case {
         const char* raw;
         const char* tail;

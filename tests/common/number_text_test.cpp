@@ -34,7 +34,7 @@ struct Case {
     float value;
     const char* text;
 } const cases[] = {
-    // The worked values.
+    // Counts, times and fractions as the programs show them.
     {0, " 0"},
     {1, " 1"},
     {2, " 2"},
@@ -80,7 +80,7 @@ struct Case {
     {std::numeric_limits<float>::denorm_min(), " 1.401298E-45"},
 };
 
-TEST_F(NumberTextTest, WorkedValuesAndEdges) {
+TEST_F(NumberTextTest, ValuesAndTheEdgesOfEachNotation) {
     for (const Case& c : cases) {
         EXPECT_EQ(str(common::number_text(c.value)), c.text) << c.value;
         EXPECT_EQ(str(common::printed_number(c.value)), std::string(c.text) + " ") << c.value;

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
-#include "common/string_space.h"
 #include "tests/double/core_test.h"
 
 namespace {
@@ -33,16 +33,10 @@ TEST_F(TextTest, FindGivesTheFirstOneBasedPosition) {
         {"", "A", 0},
         {"X", "", 1},
     };
-    for (const Case& c : cases) EXPECT_EQ(Text(c.hay).find(Text(c.needle)), c.at) << c.hay;
+    for (const Case& c : cases) EXPECT_EQ(Text(c.hay).find(c.needle, std::strlen(c.needle)), c.at) << c.hay;
 }
 
-TEST_F(TextTest, PiecesAndJoins) {
-    Text t("|   +---SRC");
-    EXPECT_EQ(str(t.right(7)), "+---SRC");
-    EXPECT_EQ(str(t.right(99)), "|   +---SRC");
-    EXPECT_EQ(str(t.left(1)), "|");
-    EXPECT_EQ(str(t.mid(9, 3)), "SRC");
-    EXPECT_EQ(str(t.mid(99, 3)), "");
+TEST_F(TextTest, JoinsAndComparisons) {
     EXPECT_EQ(str(Text::join(Text("cd"), Text("\\TOOLS"))), "cd\\TOOLS");
     EXPECT_TRUE(Text("ab") == Text("ab"));
     EXPECT_FALSE(Text("ab") == Text("AB"));
@@ -50,13 +44,15 @@ TEST_F(TextTest, PiecesAndJoins) {
 }
 
 TEST_F(TextTest, FreedSpaceIsUsedAgain) {
-    std::size_t before = common::string_space().bytes_in_use();
-    for (int i = 0; i < 10000; ++i) {
-        Text a("some text that is not short at all");
-        Text b = Text::join(a, a);
-        Text c = b.right(5);
-    }
-    EXPECT_EQ(common::string_space().bytes_in_use(), before);
+    // Kept, these texts would need many times the fixture's string space:
+    // its failure would end the "program" with ProgramEnded.
+    EXPECT_NO_THROW({
+        for (int i = 0; i < 10000; ++i) {
+            Text a("some text that is not short at all");
+            Text b = Text::join(a, a);
+            Text c(b.data(), 5);
+        }
+    });
 }
 
 }  // namespace

@@ -25,18 +25,8 @@ del sys.argv[1:]
 LIMIT_SECONDS = 120
 
 HEADER = b"Directory tree of drive C:\r\nVolume serial 1234-ABCD\r\nC:.\r\n"
-# The lookup's worked example, with the directories it draws.
-DRAWING = [
-    b"+---LETTERS",
-    b"+---TOOLS",
-    b"|   +---SRC",
-    b"|   |   \\---OLD",
-    b"|   \\---BIN",
-    b"|       +---X-RAY",
-    b"|       \\---ZIP",
-    b"\\---GAMES",
-    b"    \\---CHESS",
-]
+# A small drive's index, with the directories it draws.
+TOOLS_TREE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "tools_tree.wox")
 DIRECTORIES = ["LETTERS", "TOOLS/SRC/OLD", "TOOLS/BIN/X-RAY", "TOOLS/BIN/ZIP", "GAMES/CHESS"]
 TAILS = ["zip", "let", "s", "ray", "old", "chess", "xyz"]
 
@@ -60,12 +50,11 @@ def crlf(lines):
     return b"".join(line + b"\r\n" for line in lines)
 
 
-def make_worked_example(root, with_index=True):
+def make_tools_tree(root, with_index=True):
     for d in DIRECTORIES:
         os.makedirs(os.path.join(root, d), exist_ok=True)
     if with_index:
-        with open(os.path.join(root, "TREEINFO.WOX"), "wb") as f:
-            f.write(HEADER + crlf(DRAWING))
+        shutil.copy(TOOLS_TREE, os.path.join(root, "TREEINFO.WOX"))
 
 
 def big_drawing():
@@ -183,8 +172,8 @@ class Suite:
             if name.endswith(".COM"):
                 shutil.copy(os.path.join(DOS, name), self.drive["d"])
 
-        make_worked_example(self.drive["c"])
-        make_worked_example(self.drive["f"], with_index=False)
+        make_tools_tree(self.drive["c"])
+        make_tools_tree(self.drive["f"], with_index=False)
         lines, self.big_path = big_drawing()
         with open(os.path.join(self.drive["g"], "TREEINFO.WOX"), "wb") as f:
             f.write(HEADER + crlf(lines))
@@ -304,7 +293,7 @@ class Lookup(unittest.TestCase):
         host_root = os.path.join(SUITE.work, "host_c")
         if not os.path.exists(host_root):
             os.makedirs(host_root)
-            make_worked_example(host_root)
+            make_tools_tree(host_root)
         return host_wox(host_root, tail, comspec=recorder)[1]
 
     def test_command_lines_are_the_hosts(self):
@@ -370,7 +359,7 @@ class Faults(unittest.TestCase):
 class Rebuild(unittest.TestCase):
     def test_tree_com_draws_the_index_the_host_draws(self):
         host_root = os.path.join(SUITE.work, "host_f")
-        make_worked_example(host_root, with_index=False)
+        make_tools_tree(host_root, with_index=False)
         host_wox(host_root, "")
         with open(os.path.join(host_root, "treeinfo.wox"), "rb") as f:
             # The host's one drive is C:; this one is F:.

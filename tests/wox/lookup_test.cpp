@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,17 +11,12 @@ namespace {
 
 const std::string header = "Directory tree of drive C:\r\nVolume serial 1234-ABCD\r\nC:.\r\n";
 
-// The drawing every worked example is read from.
-const std::string worked_example = header +
-                                   "+---LETTERS\r\n"
-                                   "+---TOOLS\r\n"
-                                   "|   +---SRC\r\n"
-                                   "|   |   \\---OLD\r\n"
-                                   "|   \\---BIN\r\n"
-                                   "|       +---X-RAY\r\n"
-                                   "|       \\---ZIP\r\n"
-                                   "\\---GAMES\r\n"
-                                   "    \\---CHESS\r\n";
+// A small drive drawn as the index, its levels not in sorted order.
+std::string tools_tree() {
+    std::ifstream in(WOX_FIXTURES "/tools_tree.wox", std::ios::binary);
+    EXPECT_TRUE(in) << "the fixture tools_tree.wox is missing";
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 struct Outcome {
     int status;
@@ -63,25 +60,27 @@ void check(const Case& c) {
     }
 }
 
-TEST(Lookup, WorkedExample) {
+TEST(Lookup, FindsEachDirectoryOfTheDrawing) {
+    const std::string drawing = tools_tree();
     Case cases[] = {
-        {"let", worked_example, "let", "cd\\LETTERS", ""},
-        {"zip", worked_example, "zip", "cd\\TOOLS\\BIN\\ZIP", ""},
-        {"s", worked_example, "s", "cd\\TOOLS\\SRC", ""},
-        {"ray", worked_example, "ray", "cd\\TOOLS\\BIN\\X-RAY", ""},
-        {"old", worked_example, "old", "cd\\TOOLS\\SRC\\OLD", ""},
-        {"chess", worked_example, "chess", "cd\\GAMES\\CHESS", ""},
-        {"xyz", worked_example, "xyz", "Echo Mo Match Found", ""},
+        {"let", drawing, "let", "cd\\LETTERS", ""},
+        {"zip", drawing, "zip", "cd\\TOOLS\\BIN\\ZIP", ""},
+        {"s", drawing, "s", "cd\\TOOLS\\SRC", ""},
+        {"ray", drawing, "ray", "cd\\TOOLS\\BIN\\X-RAY", ""},
+        {"old", drawing, "old", "cd\\TOOLS\\SRC\\OLD", ""},
+        {"chess", drawing, "chess", "cd\\GAMES\\CHESS", ""},
+        {"xyz", drawing, "xyz", "Echo Mo Match Found", ""},
     };
     for (const Case& c : cases) check(c);
 }
 
-TEST(Lookup, MatchRule) {
+TEST(Lookup, WhatMatches) {
+    const std::string drawing = tools_tree();
     Case cases[] = {
-        {"after a letter only", worked_example, "OOLS", "Echo Mo Match Found", ""},
-        {"a path never matches", worked_example, "TOOLS\\BIN", "Echo Mo Match Found", ""},
-        {"a hyphen alone", worked_example, "-", "Echo Mo Match Found", ""},
-        {"trailing space kept", worked_example, "tools ", "Echo Mo Match Found", ""},
+        {"after a letter only", drawing, "OOLS", "Echo Mo Match Found", ""},
+        {"a path never matches", drawing, "TOOLS\\BIN", "Echo Mo Match Found", ""},
+        {"a hyphen alone", drawing, "-", "Echo Mo Match Found", ""},
+        {"trailing space kept", drawing, "tools ", "Echo Mo Match Found", ""},
         {"small letters unreachable", header + "+---Work\r\n\\---WORK\r\n", "work", "cd\\WORK", ""},
         {"one letter after the marker", header + "+---Work\r\n", "w", "cd\\Work", ""},
         {"first occurrence only", header + "+---ZAP-ZAP\r\n\\---ZAP\r\n", "zap", "cd\\ZAP-ZAP", ""},
@@ -94,7 +93,7 @@ TEST(Lookup, MatchRule) {
     for (const Case& c : cases) check(c);
 }
 
-TEST(Lookup, ReadingRules) {
+TEST(Lookup, HowTheIndexIsRead) {
     Case cases[] = {
         {"Ctrl-Z ends the index", header + "+---A\r\n\x1a\\---ZIP\r\n", "zip", "Echo Mo Match Found", ""},
         {"an empty last line", header + "\\---A\r\n\r\n", "b", "Echo Mo Match Found", ""},

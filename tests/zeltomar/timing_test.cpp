@@ -55,7 +55,7 @@ TEST_F(TimingTest, BreakdownComparesStrictly) {
     }
 }
 
-TEST_F(TimingTest, WorkedTimings) {
+TEST_F(TimingTest, TimingsFromTheClockToTheBreakdown) {
     struct Case {
         const char* what;
         ClockReading start, stop;

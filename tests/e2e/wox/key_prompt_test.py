@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """With a person at the terminal, a failure report asks for a key.
 
 Runs `wox` with no index in a pseudo-terminal: the report and "Hit any key
@@ -6,14 +5,16 @@ to return to system" appear, the program waits, and one key ends it with
 status 255. Ended from outside while it waits, it gives the terminal back
 as it found it and ends by the signal.
 """
+
 import os
 import pty
 import select
 import signal
-import sys
-import tempfile
 import termios
 import time
+import unittest
+
+from support import WOX, DriveCase
 
 
 def read_until(fd, wanted, seconds=5.0):
@@ -22,7 +23,7 @@ def read_until(fd, wanted, seconds=5.0):
     while wanted not in seen:
         left = deadline - time.monotonic()
         if left <= 0 or not select.select([fd], [], [], left)[0]:
-            sys.exit(f"timed out waiting for {wanted!r}; saw {seen!r}")
+            raise AssertionError(f"timed out waiting for {wanted!r}; saw {seen!r}")
         try:
             seen += os.read(fd, 4096)
         except OSError:
@@ -30,41 +31,38 @@ def read_until(fd, wanted, seconds=5.0):
     return seen
 
 
-def start_prompting(wox, root):
-    """wox with no index, in a pseudo-terminal, up to its key prompt."""
-    pid, fd = pty.fork()
-    if pid == 0:
-        os.environ["WOX_ROOT"] = root
-        os.environ.pop("COMSPEC", None)
-        os.execv(wox, [wox, "zip"])
-    return pid, fd, read_until(fd, b"Hit any key to return to system")
+class KeyPromptTest(DriveCase):
+    def start_prompting(self):
+        """wox with no index, in a pseudo-terminal, up to its key prompt."""
+        pid, fd = pty.fork()
+        if pid == 0:
+            try:
+                os.environ["WOX_ROOT"] = self.root
+                os.environ.pop("COMSPEC", None)
+                os.execv(WOX, [WOX, "zip"])
+            finally:
+                os._exit(127)
+        self.addCleanup(os.close, fd)
+        return pid, fd, read_until(fd, b"Hit any key to return to system")
 
-
-def ended_by_signal_while_waiting(wox, root, signal_number):
-    pid, fd, _ = start_prompting(wox, root)
-    time.sleep(0.3)
-    os.kill(pid, signal_number)
-    _, status = os.waitpid(pid, 0)
-    assert os.WIFSIGNALED(status) and os.WTERMSIG(status) == signal_number, status
-    local_modes = termios.tcgetattr(fd)[3]
-    assert local_modes & termios.ECHO and local_modes & termios.ICANON, "terminal left without echo"
-    os.close(fd)
-
-
-def main():
-    wox = sys.argv[1]
-    with tempfile.TemporaryDirectory() as root:
-        pid, fd, shown = start_prompting(wox, root)
-        assert b"\r\nFile not found in module WOX      at address " in shown, shown
-        # Still waiting for the key.
+    def test_waits_for_one_key_then_ends_with_255(self):
+        pid, fd, shown = self.start_prompting()
+        self.assertIn(b"\r\nFile not found in module WOX      at address ", shown)
         time.sleep(0.3)
-        assert os.waitpid(pid, os.WNOHANG) == (0, 0), "ended without a key"
+        self.assertEqual(os.waitpid(pid, os.WNOHANG), (0, 0), "ended without a key")
         os.write(fd, b"x")
         _, status = os.waitpid(pid, 0)
-        assert os.waitstatus_to_exitcode(status) == 255, status
-        ended_by_signal_while_waiting(wox, root, signal.SIGTERM)
-    print("key prompt: 2 passed, 0 failed")
+        self.assertEqual(os.waitstatus_to_exitcode(status), 255)
+
+    def test_ended_by_a_signal_while_waiting_gives_the_terminal_back(self):
+        pid, fd, _ = self.start_prompting()
+        time.sleep(0.3)
+        os.kill(pid, signal.SIGTERM)
+        _, status = os.waitpid(pid, 0)
+        self.assertTrue(os.WIFSIGNALED(status) and os.WTERMSIG(status) == signal.SIGTERM, status)
+        local_modes = termios.tcgetattr(fd)[3]
+        self.assertTrue(local_modes & termios.ECHO and local_modes & termios.ICANON, "terminal left without echo")
 
 
 if __name__ == "__main__":
-    main()
+    unittest.main()

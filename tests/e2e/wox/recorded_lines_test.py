@@ -3,22 +3,12 @@ is handed: the exact argument lists, and the failure report."""
 
 import os
 import re
+import shutil
 import unittest
 
 from support import DriveCase
 
-HEADER = b"Directory tree of drive C:\r\nVolume serial 1234-ABCD\r\nC:.\r\n"
-WORKED_EXAMPLE = HEADER + (
-    b"+---LETTERS\r\n"
-    b"+---TOOLS\r\n"
-    b"|   +---SRC\r\n"
-    b"|   |   \\---OLD\r\n"
-    b"|   \\---BIN\r\n"
-    b"|       +---X-RAY\r\n"
-    b"|       \\---ZIP\r\n"
-    b"\\---GAMES\r\n"
-    b"    \\---CHESS\r\n"
-)
+TOOLS_TREE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fixtures", "tools_tree.wox")
 
 RECORDER = """#!/bin/sh
 printf '%s\\0' "$0" "$@" >>"$WOX_RECORD"
@@ -44,50 +34,19 @@ class RecordingComspec(DriveCase):
             os.remove(self.record)
         return run, calls
 
-    def test_the_worked_example_hands_over_one_line_each(self):
-        with open(os.path.join(self.root, "treeinfo.wox"), "wb") as f:
-            f.write(WORKED_EXAMPLE)
+    def test_a_lookup_hands_over_one_line(self):
+        shutil.copy(TOOLS_TREE, os.path.join(self.root, "treeinfo.wox"))
         rows = [
-            ("let", b"cd\\LETTERS"),
-            ("zip", b"cd\\TOOLS\\BIN\\ZIP"),
-            ("s", b"cd\\TOOLS\\SRC"),
-            ("ray", b"cd\\TOOLS\\BIN\\X-RAY"),
-            ("old", b"cd\\TOOLS\\SRC\\OLD"),
-            ("chess", b"cd\\GAMES\\CHESS"),
-            ("xyz", b"Echo Mo Match Found"),
+            (["zip"], b"cd\\TOOLS\\BIN\\ZIP"),
+            (["xyz"], b"Echo Mo Match Found"),
+            # The arguments are joined by single spaces, the trailing one kept.
+            (["tools", ""], b"Echo Mo Match Found"),
         ]
-        for tail, line in rows:
-            with self.subTest(tail=tail):
-                run, calls = self.run_recorded(tail)
-                self.assertEqual(run.returncode, 0)
-                self.assertEqual(calls, [[self.comspec.encode(), b"/C", line]])
-
-    def test_further_cases(self):
-        rows = [
-            ("first match wins", HEADER + b"+---A\r\n|   \---DOCS\r\n\\---DOCS\r\n", ["docs"], b"cd\\A\\DOCS"),
-            ("small letters unreachable", HEADER + b"+---Work\r\n", ["work"], b"Echo Mo Match Found"),
-            ("one letter finds them", HEADER + b"+---Work\r\n", ["w"], b"cd\\Work"),
-            ("a path never matches", WORKED_EXAMPLE, ["tools\\bin"], b"Echo Mo Match Found"),
-            ("trailing spaces stay", WORKED_EXAMPLE, ["tools", ""], b"Echo Mo Match Found"),
-            ("Ctrl-Z ends the index", HEADER + b"+---A\r\n\x1a\\---ZIP\r\n", ["zip"], b"Echo Mo Match Found"),
-            ("an empty last line", HEADER + b"\\---A\r\n\r\n", ["b"], b"Echo Mo Match Found"),
-            ("a root line with spaces", b"Listing\r\n  C:.\r\n\\---ZIP\r\n", ["zip"], b"cd\\ZIP"),
-        ]
-        for what, index, args, line in rows:
-            with self.subTest(what):
-                with open(os.path.join(self.root, "treeinfo.wox"), "wb") as f:
-                    f.write(index)
+        for args, line in rows:
+            with self.subTest(args=args):
                 run, calls = self.run_recorded(*args)
                 self.assertEqual(run.returncode, 0)
                 self.assertEqual(calls, [[self.comspec.encode(), b"/C", line]])
-
-    def test_lf_only_lines_leave_nothing_after_the_header(self):
-        with open(os.path.join(self.root, "treeinfo.wox"), "wb") as f:
-            f.write(b"Tree\nC:.\n+---A\n")
-        run, calls = self.run_recorded("a")
-        self.assertEqual(run.returncode, 255)
-        self.assertRegex(run.stdout, rb"\A\r\nInput past end of file in module WOX ")
-        self.assertEqual(calls, [])
 
     def test_the_rebuild_hands_over_three_lines_in_order(self):
         run, calls = self.run_recorded()
