@@ -24,6 +24,10 @@ zsh
 fish
 libvterm-dev
 pkgconf
+systemd
+dpkg-dev
+lintian
+zoxide
 "
 
 packages=$build_packages

@@ -3,8 +3,9 @@ stand, and the service's command, run as the user manager runs it (no
 terminal, nothing on standard input, standard output discarded), writes the
 index and nothing else, and says nothing in the journal.
 
-Usage: rebuild_unit_test.py UNIT_DIR   (the units as built, running the
-built wox)"""
+Usage: rebuild_unit_test.py UNIT_DIR [ROOT]
+UNIT_DIR holds the units; ROOT, where a package was unpacked, holds what
+they name under /usr."""
 import os
 import shlex
 import subprocess
@@ -13,6 +14,7 @@ import tempfile
 import unittest
 
 UNIT_DIR = sys.argv.pop(1) if len(sys.argv) > 1 else "."
+ROOT = sys.argv.pop(1) if len(sys.argv) > 1 else ""
 SERVICE = os.path.join(UNIT_DIR, "wox-rebuild.service")
 TIMER = os.path.join(UNIT_DIR, "wox-rebuild.timer")
 
@@ -22,7 +24,8 @@ def exec_start(service):
     with open(service) as f:
         for line in f:
             if line.startswith("ExecStart="):
-                return shlex.split(line[len("ExecStart="):].replace("$$", "$"))
+                words = shlex.split(line[len("ExecStart="):].replace("$$", "$"))
+                return [ROOT + w if ROOT and w.startswith("/usr/") else w for w in words]
     raise AssertionError(f"no ExecStart in {service}")
 
 
