@@ -4,7 +4,6 @@
 file(GLOB_RECURSE documents
   "${CPACK_TEMPORARY_DIRECTORY}/*/share/man/*.[1-9]"
   "${CPACK_TEMPORARY_DIRECTORY}/*/share/doc/wox/changelog")
-message(STATUS "staged in ${CPACK_TEMPORARY_DIRECTORY}: ${documents}")
 foreach(document IN LISTS documents)
   execute_process(COMMAND gzip -9nf "${document}" COMMAND_ERROR_IS_FATAL ANY)
 endforeach()

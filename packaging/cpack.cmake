@@ -1,10 +1,8 @@
 # The Debian package, made by CPack from the install rules of the whole
 # tree. Its paths are the configured ones (the shell files that wox names,
 # the program that the user unit starts), so it is made from a tree
-# configured for /usr:
-#   cmake -S . -B build/package -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_BUILD_TYPE=Release
-#   cmake --build build/package && (cd build/package && cpack)
-# packaging/tests/package_test.py does that and checks the result.
+# configured for /usr: packaging/build_package.sh does that, with Debian's
+# build flags, and packaging/tests/package_test.py checks what it makes.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME wox)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
