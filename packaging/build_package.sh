@@ -6,6 +6,7 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build/package}
 cd "$top"
+sh scripts/deps.sh --package
 
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
@@ -15,5 +16,8 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFI
 # What the package holds, and nothing else (not the DOS programs).
 cmake --build "$build" --target wox zeltomar >/dev/null
 rm -f "$build"/*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
+if ! (cd "$build" && cpack -G DEB) >"$build/cpack.log" 2>&1; then
+    cat "$build/cpack.log" >&2
+    exit 1
+fi
 ls "$build"/*.deb
