@@ -1,6 +1,7 @@
 #!/bin/sh
-# Installs the Debian packages that building (and, with --test, testing)
-# needs, when they are missing. Run as root, or with sudo at hand.
+# Installs the Debian packages that building needs (with --package, making
+# the Debian package too; with --test, testing, which makes it as well),
+# when they are missing. Run as root, or with sudo at hand.
 set -eu
 
 # One package a line, so that each need is seen, and added, on its own.
@@ -9,6 +10,10 @@ g++
 cmake
 ninja-build
 libncurses-dev
+"
+package_packages="
+dpkg-dev
+file
 "
 test_packages="
 googletest
@@ -24,10 +29,16 @@ zsh
 fish
 libvterm-dev
 pkgconf
+systemd
+lintian
+zoxide
 "
 
 packages=$build_packages
-[ "${1:-}" = "--test" ] && packages="$packages $test_packages"
+case "${1:-}" in
+--package) packages="$packages $package_packages" ;;
+--test) packages="$packages $package_packages $test_packages" ;;
+esac
 
 missing=""
 for p in $packages; do

@@ -1,0 +1,79 @@
+"""The user units that rebuild the index: systemd accepts them as they
+stand, and the service's command, run as the user manager runs it (no
+terminal, nothing on standard input, standard output discarded), writes the
+index and nothing else, and says nothing in the journal.
+
+Usage: rebuild_unit_test.py UNIT_DIR [ROOT]
+UNIT_DIR holds the units; ROOT, where a package was unpacked, holds what
+they name under /usr."""
+import os
+import shlex
+import subprocess
+import sys
+import tempfile
+import unittest
+
+UNIT_DIR = sys.argv.pop(1) if len(sys.argv) > 1 else "."
+ROOT = sys.argv.pop(1) if len(sys.argv) > 1 else ""
+SERVICE = os.path.join(UNIT_DIR, "wox-rebuild.service")
+TIMER = os.path.join(UNIT_DIR, "wox-rebuild.timer")
+
+
+def exec_start(service):
+    """The service's command line, as systemd splits it ($$ stands for $)."""
+    with open(service) as f:
+        for line in f:
+            if line.startswith("ExecStart="):
+                words = shlex.split(line[len("ExecStart="):].replace("$$", "$"))
+                return [ROOT + w if ROOT and w.startswith("/usr/") else w for w in words]
+    raise AssertionError(f"no ExecStart in {service}")
+
+
+def files_under(top):
+    return sorted(os.path.relpath(os.path.join(d, name), top)
+                  for d, dirs, files in os.walk(top) for name in dirs + files)
+
+
+class UnitsTest(unittest.TestCase):
+    def test_systemd_accepts_the_units(self):
+        with tempfile.TemporaryDirectory() as runtime:
+            # A user manager needs a runtime directory, even to only verify.
+            env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
+            done = subprocess.run(["systemd-analyze", "verify", "--user", "--man=no", SERVICE, TIMER],
+                                  env=env, capture_output=True, text=True)
+        # A setting systemd cannot parse is only a warning to it.
+        self.assertEqual((done.returncode, done.stdout + done.stderr), (0, ""))
+
+    def test_the_service_writes_the_index_and_nothing_else(self):
+        # (what $WOX_ROOT names under the home directory, or None for none)
+        for root_name in (None, "drive", "-a drive, with 'quotes'"):
+            with self.subTest(root=root_name), tempfile.TemporaryDirectory() as home:
+                root = os.path.join(home, root_name) if root_name else home
+                os.makedirs(os.path.join(root, "Tools", "bin"))
+                os.makedirs(os.path.join(home, "elsewhere"))
+                before = files_under(home)
+                env = {"HOME": home, "PATH": os.environ["PATH"]}
+                if root_name:
+                    env["WOX_ROOT"] = root
+                # The user manager runs its services from the home directory.
+                done = subprocess.run(exec_start(SERVICE), cwd=home, env=env, stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                      start_new_session=True, timeout=60)
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                index = os.path.relpath(os.path.join(root, "treeinfo.wox"), home)
+                self.assertEqual(files_under(home), sorted(before + [index]))
+                with open(os.path.join(root, "treeinfo.wox"), "rb") as f:
+                    self.assertIn(b"\\---TOOLS\r\n    \\---BIN\r\n", f.read())
+
+    def test_a_drive_root_that_is_missing_fails_the_service_and_writes_nothing(self):
+        with tempfile.TemporaryDirectory() as home:
+            env = {"HOME": home, "PATH": os.environ["PATH"], "WOX_ROOT": os.path.join(home, "gone")}
+            done = subprocess.run(exec_start(SERVICE), cwd=home, env=env, stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                  start_new_session=True, timeout=60)
+            self.assertNotEqual(done.returncode, 0)
+            self.assertEqual(files_under(home), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
