@@ -95,7 +95,7 @@ void HostPlatform::end(std::uint8_t status) {
 }
 
 common::IoResult HostPlatform::open_read(const char* path) {
-    std::string host_path = drive_.resolve(path, working_directory());
+    std::string host_path = drive_.resolve_file(path, working_directory());
     int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return common::IoResult::error(open_failure(errno));
     return common::IoResult::success(static_cast<std::size_t>(fd));

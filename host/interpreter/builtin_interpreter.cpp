@@ -60,7 +60,7 @@ common::RunOutcome run_builtin(std::string_view line, const Drive& drive) {
     CommandLine command = parse_command_line(line);
     Redirection output;
     if (command.redirected &&
-        !output.open(drive.resolve(command.target, working_directory()), command.append)) {
+        !output.open(drive.resolve_file(command.target, working_directory()), command.append)) {
         say_message("File creation error");
         return common::RunOutcome::ran;
     }
