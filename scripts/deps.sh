@@ -24,6 +24,7 @@ zsh
 fish
 libvterm-dev
 pkgconf
+strace
 "
 
 packages=$build_packages

@@ -173,7 +173,8 @@ class IndexKinds(DriveCase):
 
     def test_a_rebuild_onto_a_fifo_or_a_directory_never_waits(self):
         kinds = [
-            ("FIFO nobody reads", lambda: os.mkfifo(self.index), lambda: stat.S_ISFIFO(os.lstat(self.index).st_mode)),
+            ("FIFO nobody reads", lambda: os.mkfifo(self.index),
+             lambda: stat.S_ISFIFO(os.lstat(self.index).st_mode)),
             ("directory", lambda: os.mkdir(self.index), lambda: os.path.isdir(self.index)),
         ]
         for what, make, still in kinds:
@@ -189,6 +190,28 @@ class IndexKinds(DriveCase):
         run = self.rebuild()
         self.assertEqual((run.returncode, run.stderr), (0, b""))
         self.assertEqual(os.readlink(self.index), "/dev/null")
+
+
+class ProcessesOfARun(DriveCase):
+    """A jump's CD runs in wox itself; the rebuild's commands keep their own
+    processes. strace records every process wox makes."""
+
+    def children(self, *args):
+        trace = os.path.join(self.root, "..", os.path.basename(self.root) + ".trace")
+        self.addCleanup(lambda: os.path.exists(trace) and os.remove(trace))
+        env = dict(os.environ, WOX_ROOT=self.root)
+        env.pop("COMSPEC", None)
+        strace = ["strace", "-f", "-qq", "-e", "trace=clone,clone3,fork,vfork", "-o", trace]
+        run = subprocess.run(strace + [WOX, *args], cwd=self.root, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
+        self.assertEqual(run.returncode, 0, run)
+        with open(trace) as f:
+            return [line for line in f if re.search(r"\b(clone3?|v?fork)\(", line) and "CLONE_THREAD" not in line]
+
+    def test_a_jump_makes_no_process_and_a_rebuild_one_per_command(self):
+        os.makedirs(os.path.join(self.root, "Tools", "Zip"))
+        self.assertEqual(len(self.children()), 2, "the echo and the listing")
+        self.assertEqual(self.children("zip"), [])
+        self.assertEqual(len(self.children("nothing-like-it")), 1, "the echo")
 
 
 if __name__ == "__main__":
