@@ -178,12 +178,21 @@ class EndSignals(DriveCase):
         self.index = os.path.join(self.root, "treeinfo.wox")
 
     def test_a_signal_to_wox_alone_ends_the_listing_and_keeps_the_earlier_index(self):
+        self.each_signal(self.SIGNALS, [])
+
+    def test_without_unnamed_files_the_named_temporary_goes_on_a_signal_wox_watches(self):
+        launcher = os.environ.get("WITHOUT_UNNAMED_FILES")
+        if not launcher:
+            self.skipTest("run through ctest, which builds the launcher")
+        self.each_signal([signal.SIGTERM, signal.SIGHUP], [launcher])
+
+    def each_signal(self, signals, launcher):
         earlier = b"the earlier index\r\n"
         elsewhere = os.path.join(self.root, "elsewhere")
         os.mkdir(elsewhere)
         target = os.path.join(elsewhere, "index")
         for kind in ["no index yet", "an index", "a link to an index"]:
-            for sig in self.SIGNALS:
+            for sig in signals:
                 with self.subTest(kind, signal=sig.name):
                     if kind != "no index yet":
                         with open(target if kind.startswith("a link") else self.index, "wb") as f:
@@ -191,7 +200,7 @@ class EndSignals(DriveCase):
                     if kind.startswith("a link"):
                         os.symlink("elsewhere/index", self.index)
                     before = sorted(os.listdir(self.root)), os.listdir(elsewhere)
-                    listing = self.signal_mid_listing(sig)
+                    listing = self.signal_mid_listing(sig, launcher)
                     self.assertEqual((sorted(os.listdir(self.root)), os.listdir(elsewhere)), before,
                                      "a temporary was left")
                     wait_until(lambda: ended(listing), f"the listing outlived wox ({sig.name})", timeout=10)
@@ -202,13 +211,13 @@ class EndSignals(DriveCase):
                         if os.path.lexists(made):
                             os.remove(made)
 
-    def signal_mid_listing(self, sig) -> int:
+    def signal_mid_listing(self, sig, launcher) -> int:
         """Runs a rebuild, holds its listing still, sends `sig` to wox alone
         and sees wox end by it; the listing's pid."""
         for _ in range(5):
             env = dict(os.environ, WOX_ROOT=self.root)
             env.pop("COMSPEC", None)
-            wox = subprocess.Popen([WOX], cwd=self.root, env=env, stdin=subprocess.DEVNULL,
+            wox = subprocess.Popen(launcher + [WOX], cwd=self.root, env=env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             listing = None
             while listing is None and wox.poll() is None:

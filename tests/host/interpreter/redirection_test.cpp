@@ -1,20 +1,13 @@
 #include "host/interpreter/redirection.h"
 
-#include <fcntl.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstddef>
 #include <set>
-#include <vector>
 
 #include "tests/host/interpreter/drive_fixture.h"
+#include "tests/host/interpreter/unnamed_files_refused.h"
 
 namespace {
 
@@ -78,32 +71,13 @@ protected:
 
 TEST_F(RedirectionFile, AnUnnamedFileTakesTheIndexsPlace) { EXPECT_EQ(replace_and_discard(true), ""); }
 
-#if defined(__x86_64__)
-// Makes every open of an unnamed file fail as on a file system without them.
-void refuse_unnamed_files() {
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, __O_TMPFILE & ~O_DIRECTORY, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-        syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) != 0)
-        _exit(99);
-}
-
+#if UNNAMED_FILES_CAN_BE_REFUSED
 TEST_F(RedirectionFile, WithoutUnnamedFilesANamedTemporaryIsRemovedAtTheEnd) {
     int report[2];
     ASSERT_EQ(pipe(report), 0);
     pid_t child = fork();
     if (child == 0) {
-        refuse_unnamed_files();
+        if (!refuse_unnamed_files()) _exit(99);
         std::string failures = replace_and_discard(false);
         ::write(report[1], failures.data(), failures.size());
         _exit(0);
