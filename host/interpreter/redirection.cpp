@@ -80,10 +80,7 @@ std::string temporary_name(const std::string& target) {
 // Gives the unnamed file `fd` the name `name`.
 bool link_unnamed(int fd, const std::string& name) {
     std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-    if (errno == EEXIST) return false;
-    // Without /proc, where the process may link by descriptor.
-    return linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 // No signal may come between naming the new file and putting it in place.
@@ -126,11 +123,14 @@ bool Redirection::open_in_place(bool append) {
 }
 
 bool Redirection::open_beside() {
-    fd_ = ::open(directory_of(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd_ >= 0) return true;
-    // Older kernels say EISDIR, file systems without unnamed files
-    // EOPNOTSUPP: a named temporary then, removed on every end we see.
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+    // An unnamed file is given its name through /proc; without it, or where
+    // the file system has no unnamed files (older kernels say EISDIR), a
+    // named temporary, removed on every end that wox sees.
+    if (access("/proc/self/fd", X_OK) == 0) {
+        fd_ = ::open(directory_of(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd_ >= 0) return true;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+    }
     named_ = temporary_pattern(target_);
     fd_ = mkostemp(named_.data(), O_CLOEXEC);
     if (fd_ < 0) named_.clear();
