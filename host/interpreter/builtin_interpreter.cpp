@@ -75,7 +75,8 @@ bool finished_well(pid_t child, int alive, Redirection& output) {
             output.discard();
             end_by(signal);
         }
-        if (poll(fds, 2, -1) > 0 && fds[0].revents != 0) break;
+        int ready = poll(fds, 2, -1);
+        if ((ready > 0 && fds[0].revents != 0) || (ready < 0 && errno != EINTR)) break;
     }
     int status = wait_for_child(child);
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
