@@ -46,7 +46,7 @@ bool same_capitals(std::string_view a, std::string_view b) {
 // each on tmpfs, ext4 and btrfs alike).
 bool cheaper_to_try_each(int dir_fd, std::uint64_t spellings) {
     struct stat st;
-    if (fstat(dir_fd, &st) != 0) return true;
+    if (fstat(dir_fd, &st) != 0) return false;
     std::uint64_t budget = 3 + static_cast<std::uint64_t>(st.st_size) / 640;
     return spellings <= budget;
 }
