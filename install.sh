@@ -17,9 +17,13 @@ case ":$PATH:" in
 *":$prefix/bin:"*) ;;
 *) echo "Add $prefix/bin to your PATH." ;;
 esac
+# The printed lines are pasted into a shell: quoted so that nothing in the
+# prefix ($, `, \, ', blanks) is taken as syntax there.
+sh_quoted() { printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"; }
+fish_quoted() { printf "'%s'" "$(printf '%s' "$1" | sed -e 's/\\/\\\\/g' -e "s/'/\\\\'/g")"; }
 if [ -d "$prefix/share/wox" ]; then
     echo "So that wox can move your shell, add one line to your shell's start-up file:"
-    echo "  bash (~/.bashrc):                 . \"$prefix/share/wox/wox.bash\""
-    echo "  zsh  (~/.zshrc):                  . \"$prefix/share/wox/wox.zsh\""
-    echo "  fish (~/.config/fish/config.fish): source \"$prefix/share/wox/wox.fish\""
+    echo "  bash (~/.bashrc):                 . $(sh_quoted "$prefix/share/wox/wox.bash")"
+    echo "  zsh  (~/.zshrc):                  . $(sh_quoted "$prefix/share/wox/wox.zsh")"
+    echo "  fish (~/.config/fish/config.fish): source $(fish_quoted "$prefix/share/wox/wox.fish")"
 fi

@@ -95,8 +95,7 @@ void HostPlatform::end(std::uint8_t status) {
 }
 
 common::IoResult HostPlatform::open_read(const char* path) {
-    std::string host_path = drive_.resolve(path, working_directory());
-    int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open_regular_file(drive().resolve_file(path, working_directory()));
     if (fd < 0) return common::IoResult::error(open_failure(errno));
     return common::IoResult::success(static_cast<std::size_t>(fd));
 }
@@ -119,8 +118,9 @@ void HostPlatform::close(common::Handle h) { ::close(h); }
 
 common::RunOutcome HostPlatform::run_command(common::Bytes line) {
     std::string_view text(line.data, line.size);
+    const Drive& on = drive();
     if (const char* comspec = std::getenv("COMSPEC"); comspec && *comspec) return run_comspec(comspec, text);
-    return run_builtin(text, drive_);
+    return run_builtin(text, on);
 }
 
 void HostPlatform::direct_output(char c) {
@@ -146,6 +146,15 @@ common::ClockReading HostPlatform::system_time() {
     return {static_cast<std::uint8_t>(local.tm_hour), static_cast<std::uint8_t>(local.tm_min),
             static_cast<std::uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec),
             static_cast<std::uint8_t>(now.tv_usec / 10000)};
+}
+
+// Checked before the drive is first used, so before any command runs: with a
+// root that cannot be entered, the rebuild's "cd\" would fail and its index
+// be written over a file wherever the user stood.
+const Drive& HostPlatform::drive() {
+    if (!drive_checked_ && !drive_.root_can_be_entered()) common::fail(common::Failure::path_not_found);
+    drive_checked_ = true;
+    return drive_;
 }
 
 Terminal& HostPlatform::terminal() {

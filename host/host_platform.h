@@ -51,9 +51,11 @@ public:
 
 private:
     Terminal& terminal();
+    const Drive& drive();
 
     std::string tail_;
     Drive drive_;
+    bool drive_checked_ = false;
     AtEnd at_end_;
     std::unique_ptr<Terminal> terminal_;  // made on first use: wox needs none
 };

@@ -1,4 +1,4 @@
-// Two small things the interpreter and the program's end both ask of the
+// Small things the interpreter, the drive and the program's end ask of the
 // system.
 #pragma once
 
@@ -13,6 +13,11 @@ std::string working_directory();
 // Waits for a child whatever signals come meanwhile; its wait status, or
 // -1 when there is no such child.
 int wait_for_child(int pid);
+
+// Opens a regular file for reading: its descriptor, or -1 with errno set.
+// Anything else (a directory, a FIFO, a device) is refused with EINVAL, and
+// the open never waits for a FIFO's writer.
+int open_regular_file(const std::string& path);
 
 // All of the text, however many writes it takes.
 void write_all(int fd, std::string_view text);

@@ -32,6 +32,7 @@ pkgconf
 systemd
 lintian
 zoxide
+strace
 "
 
 packages=$build_packages

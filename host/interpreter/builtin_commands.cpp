@@ -39,7 +39,7 @@ int show_directory(const Drive& drive) {
 // The whole rest of the line is the path: nothing in it is syntax.
 int change_directory(const std::string& path, const Drive& drive) {
     if (path.empty()) return show_directory(drive);
-    if (chdir(drive.resolve(path, working_directory()).c_str()) != 0) {
+    if (chdir(drive.resolve_directory(path, working_directory()).c_str()) != 0) {
         say_message("Invalid directory");
         return 1;
     }

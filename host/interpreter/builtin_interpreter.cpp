@@ -1,6 +1,12 @@
-// The built-in interpreter: each command line in a child process of its
-// own, as a DOS interpreter is a program of its own.
+// The built-in interpreter. A CD runs in wox itself: it has nothing to keep
+// apart, and its one effect, the working directory, is wox's to keep, as
+// the drive's current directory outlasts a command on DOS. Every other
+// command line runs in a child process of its own, as a DOS interpreter is
+// a program of its own: a listing's output redirection and its Ctrl-C need
+// one.
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,40 +17,67 @@
 #include "host/interpreter/command_line.h"
 #include "host/interpreter/interpreter.h"
 #include "host/interpreter/redirection.h"
+#include "host/signals.h"
 #include "host/system_io.h"
 
 namespace host {
 
 namespace {
 
-std::string read_all(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return text;
-        text.append(buffer, static_cast<std::size_t>(n));
+bool runs_here(const CommandLine& command) { return command.name == "CD" || command.name == "CHDIR"; }
+
+// Its output is written as a child's would be: a closed standard output
+// costs the line, not the run.
+void run_here(const CommandLine& command, const Drive& drive) {
+    struct sigaction ignore {
+    }, saved;
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &saved);
+    run_builtin_command(command, drive);
+    sigaction(SIGPIPE, &saved, nullptr);
+}
+
+// What wox watches for itself is the child's to take by default.
+void default_end_signals() {
+    for (int signal : {SIGTERM, SIGHUP, SIGPIPE}) {
+        struct sigaction found {};
+        sigaction(signal, nullptr, &found);
+        if (found.sa_handler != SIG_IGN && found.sa_handler != SIG_DFL) ::signal(signal, SIG_DFL);
     }
 }
 
-// Ctrl-C ends the command and not wox, so the child takes the default
-// back before it lets the signal in (a listing showing its count erases
-// the count first, then ends by the signal all the same). It tells the
-// parent the directory it ended in: a CD outlasts the command as it does
-// on DOS.
-[[noreturn]] void run_child(const CommandLine& command, const Drive& drive, int output_fd, int report_fd,
+// The child ends with wox, however wox ends (SIGKILL included), so no
+// listing goes on as an orphan; a wox gone before that was set shows in
+// getppid. Ctrl-C ends the command and not wox, so the child takes the
+// default back before it lets the signal in (a listing showing its count
+// erases the count first, then ends by the signal all the same).
+[[noreturn]] void run_child(const CommandLine& command, const Drive& drive, int output_fd, pid_t parent,
                             const sigset_t& mask) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(1);
     signal(SIGINT, SIG_DFL);
+    default_end_signals();
     sigprocmask(SIG_SETMASK, &mask, nullptr);
     if (output_fd >= 0) dup2(output_fd, STDOUT_FILENO);
-    int status = run_builtin_command(command, drive);
-    write_all(report_fd, working_directory());
-    _exit(status);
+    _exit(run_builtin_command(command, drive));
 }
 
-// Exited with status 0: not failed, not killed by Ctrl-C.
-bool finished_well(pid_t child) {
+// Until the child has gone: its end of `alive` closes with it. An end
+// signal meanwhile ends the child at once, drops what it wrote, and ends
+// wox by the same signal.
+bool finished_well(pid_t child, int alive, Redirection& output) {
+    pollfd fds[2] = {{alive, POLLIN, 0}, {end_signal_fd(), POLLIN, 0}};
+    for (;;) {
+        if (int signal = end_signal()) {
+            kill(child, SIGKILL);
+            wait_for_child(child);
+            output.discard();
+            end_by(signal);
+        }
+        int ready = poll(fds, 2, -1);
+        if ((ready > 0 && fds[0].revents != 0) || (ready < 0 && errno != EINTR)) break;
+    }
     int status = wait_for_child(child);
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
@@ -58,16 +91,23 @@ common::RunOutcome could_not_start(int error) {
 
 common::RunOutcome run_builtin(std::string_view line, const Drive& drive) {
     CommandLine command = parse_command_line(line);
-    Redirection output;
-    if (command.redirected &&
-        !output.open(drive.resolve(command.target, working_directory()), command.append)) {
-        say_message("File creation error");
+    if (runs_here(command)) {
+        run_here(command, drive);
         return common::RunOutcome::ran;
     }
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) {
+    Redirection output;
+    if (command.redirected) {
+        if (!output.open(drive.resolve_file(command.target, working_directory()), command.append)) {
+            say_message("File creation error");
+            return common::RunOutcome::ran;
+        }
+        // A SIGTERM or SIGHUP must not leave a named temporary behind.
+        watch_end_signals();
+    }
+    int alive[2];
+    if (pipe2(alive, O_CLOEXEC) != 0) {
         int error = errno;
-        if (command.redirected) output.discard();
+        output.discard();
         return could_not_start(error);
     }
 
@@ -77,20 +117,20 @@ common::RunOutcome run_builtin(std::string_view line, const Drive& drive) {
     sigemptyset(&interrupt);
     sigaddset(&interrupt, SIGINT);
     sigprocmask(SIG_BLOCK, &interrupt, &saved);
+    pid_t parent = getpid();
     pid_t child = fork();
-    if (child == 0) run_child(command, drive, command.redirected ? output.fd() : -1, report[1], saved);
+    if (child == 0) run_child(command, drive, command.redirected ? output.fd() : -1, parent, saved);
     int fork_error = errno;
     sigprocmask(SIG_SETMASK, &saved, nullptr);
-    close(report[1]);
+    close(alive[1]);
 
     if (child < 0) {
-        close(report[0]);
-        if (command.redirected) output.discard();
+        close(alive[0]);
+        output.discard();
         return could_not_start(fork_error);
     }
-    std::string last_directory = read_all(report[0]);
-    close(report[0]);
-    bool well = finished_well(child);
+    bool well = finished_well(child, alive[0], output);
+    close(alive[0]);
 
     if (command.redirected) {
         if (!well)
@@ -98,7 +138,6 @@ common::RunOutcome run_builtin(std::string_view line, const Drive& drive) {
         else if (!output.keep())
             say_message("File creation error");
     }
-    if (!last_directory.empty() && last_directory != working_directory()) chdir(last_directory.c_str());
     return common::RunOutcome::ran;
 }
 

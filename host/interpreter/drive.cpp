@@ -1,38 +1,17 @@
 #include "host/interpreter/drive.h"
 
-#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
-#include <memory>
+#include <vector>
 
-#include "host/capitals.h"
+#include "host/interpreter/case_twins.h"
+#include "host/system_io.h"
 
 namespace host {
 
 namespace {
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-    return true;
-}
-
-// The entry of `dir` that `name` stands for: the exact name if there is
-// one, else the first that differs only in the case of ASCII letters.
-std::string find_entry(const std::string& dir, std::string_view name) {
-    std::string base = dir == "/" ? "" : dir;
-    std::string exact = base + "/" + std::string(name);
-    std::unique_ptr<DIR, int (*)(DIR*)> d(opendir(dir.c_str()), closedir);
-    if (!d) return exact;
-    std::string candidate;
-    while (dirent* e = readdir(d.get())) {
-        std::string_view entry = e->d_name;
-        if (entry == name) return exact;
-        if (candidate.empty() && same_ignoring_case(entry, name)) candidate = entry;
-    }
-    return candidate.empty() ? exact : base + "/" + candidate;
-}
 
 std::string parent_of(const std::string& path) {
     auto slash = path.find_last_of('/');
@@ -41,40 +20,79 @@ std::string parent_of(const std::string& path) {
 
 }  // namespace
 
+// Where a DOS path starts on the host, and the names it goes through from
+// there, "." and ".." already taken out.
+struct Drive::Located {
+    std::string base;
+    std::vector<std::string_view> names;
+
+    std::string as_written() const {
+        std::string path = base;
+        for (std::string_view name : names) path = joined(path, name);
+        return path;
+    }
+};
+
 Drive Drive::from_environment() {
     for (const char* name : {"WOX_ROOT", "HOME"}) {
         const char* v = std::getenv(name);
-        if (v && *v) {
-            std::string root = v;
-            while (root.size() > 1 && root.back() == '/') root.pop_back();
-            return Drive(root);
-        }
+        if (!v || !*v) continue;
+        std::string root = v;
+        // A relative root would move with every cd.
+        if (root.front() != '/') root = joined(working_directory(), root);
+        while (root.size() > 1 && root.back() == '/') root.pop_back();
+        return Drive(root);
     }
-    return Drive("/");
+    return Drive("");
 }
 
-std::string Drive::resolve(std::string_view dos_path, const std::string& cwd) const {
-    std::string path = cwd;
+bool Drive::root_can_be_entered() const {
+    if (root_.empty()) return false;
+    int fd = open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    close(fd);
+    return faccessat(AT_FDCWD, root_.c_str(), X_OK, AT_EACCESS) == 0;
+}
+
+Drive::Located Drive::locate(std::string_view dos_path, const std::string& cwd) const {
+    Located where{cwd, {}};
     if (!dos_path.empty() && dos_path.front() == '\\') {
-        path = root_;
+        where.base = root_;
         dos_path.remove_prefix(1);
     }
     while (!dos_path.empty()) {
         auto cut = dos_path.find('\\');
-        std::string_view part = dos_path.substr(0, cut);
+        std::string_view name = dos_path.substr(0, cut);
         dos_path = cut == std::string_view::npos ? std::string_view() : dos_path.substr(cut + 1);
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            // The root is as high as the drive goes.
-            if (path != root_) path = parent_of(path);
-            continue;
-        }
-        path = find_entry(path, part);
+        if (name.empty() || name == ".") continue;
+        if (name != "..")
+            where.names.push_back(name);
+        else if (!where.names.empty())
+            where.names.pop_back();
+        else if (where.base != root_)  // the root is as high as the drive goes
+            where.base = parent_of(where.base);
     }
-    return path;
+    return where;
+}
+
+std::string Drive::resolve_directory(std::string_view dos_path, const std::string& cwd) const {
+    Located where = locate(dos_path, cwd);
+    return find_case_twins(where.base, where.names, Leaf::directory).value_or(where.as_written());
+}
+
+std::string Drive::resolve_file(std::string_view dos_path, const std::string& cwd) const {
+    Located where = locate(dos_path, cwd);
+    if (where.names.empty()) return where.base;
+    if (auto found = find_case_twins(where.base, where.names, Leaf::file)) return *found;
+    // A file that is nowhere yet belongs in the directory the rest reaches.
+    std::string_view name = where.names.back();
+    where.names.pop_back();
+    return joined(find_case_twins(where.base, where.names, Leaf::directory).value_or(where.as_written()),
+                  name);
 }
 
 std::optional<std::string> Drive::dos_path_of(const std::string& host_dir) const {
+    if (root_.empty()) return std::nullopt;
     if (host_dir == root_) return std::string("\\");
     std::string prefix = root_ == "/" ? "" : root_;
     if (host_dir.compare(0, prefix.size(), prefix) != 0 || host_dir.size() <= prefix.size() ||

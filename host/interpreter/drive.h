@@ -2,8 +2,9 @@
 // process's working directory is the drive's current directory.
 //
 // Paths name directories the DOS way: "\" separates, a leading "\" starts
-// at the root, and letters are compared without regard to case (an exact
-// match first), since the listing shows every name in capitals.
+// at the root, and a name stands for every entry with the same capitals
+// (host/interpreter/case_twins.h), since the listing shows every name in
+// capitals.
 #pragma once
 
 #include <optional>
@@ -14,23 +15,36 @@ namespace host {
 
 class Drive {
 public:
-    // The root from the environment; "/" when neither variable is set.
+    // The root from the environment, made absolute from the working
+    // directory; no root at all when neither variable is set.
     static Drive from_environment();
     explicit Drive(std::string root) : root_(std::move(root)) {}
 
     const std::string& root() const { return root_; }
 
-    // The host path that a DOS path names, looked up from `cwd` (or from
-    // the root for a path that starts with "\"). Components that match no
-    // entry are kept as written, so the caller's open or chdir reports them.
-    std::string resolve(std::string_view dos_path, const std::string& cwd) const;
+    // Whether there is a root and it is a directory this process may enter.
+    // A drive that fails this is not used: a "cd\" into it would fail and
+    // leave the rebuild writing its index somewhere else.
+    bool root_can_be_entered() const;
+
+    // The host directory that a DOS path names, looked up from `cwd` (or
+    // from the root for a path that starts with "\"). A path that reaches
+    // no directory is given as written, so the caller's chdir reports it.
+    std::string resolve_directory(std::string_view dos_path, const std::string& cwd) const;
+
+    // The same for a file: the entry the path names, or where a file of
+    // that name would be made when there is none yet.
+    std::string resolve_file(std::string_view dos_path, const std::string& cwd) const;
 
     // The DOS form of a host directory under the root ("\TOOLS\BIN"), or
     // nothing when it lies outside the drive.
     std::optional<std::string> dos_path_of(const std::string& host_dir) const;
 
 private:
-    std::string root_;
+    struct Located;
+    Located locate(std::string_view dos_path, const std::string& cwd) const;
+
+    std::string root_;  // empty when there is none
 };
 
 }  // namespace host

@@ -12,9 +12,8 @@ namespace host {
 // Runs "$COMSPEC /C line", the line as one argument, and waits for it.
 common::RunOutcome run_comspec(const char* comspec, std::string_view line);
 
-// Runs the line in the built-in interpreter, in a child process of its own,
-// and waits for it. A "cd" in it moves this process too, so that it
-// outlasts the run.
+// Runs the line in the built-in interpreter and waits for it: a "cd" in
+// this process, so that it outlasts the run, anything else in a child.
 common::RunOutcome run_builtin(std::string_view line, const Drive& drive);
 
 }  // namespace host

@@ -1,0 +1,135 @@
+#include <sys/stat.h>
+
+#include <map>
+#include <random>
+#include <vector>
+
+#include "host/listing/subdirectories.h"
+#include "tests/host/interpreter/drive_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Row {
+    const char* dos_path;
+    const char* reached;  // below the root
+};
+
+class DriveResolution : public DriveFixture {
+protected:
+    // A directory of many entries, so that trying each spelling of a name
+    // costs less than reading it: the other way to the same twins.
+    void widen(const fs::path& dir) {
+        for (int i = 0; i < 3000; ++i) write(dir / ("padding-entry-" + std::to_string(i)), "");
+    }
+
+    std::string below_root(const std::string& relative) const {
+        return relative.empty() ? root().string() : (root() / relative).string();
+    }
+
+    void expect_directories(const std::vector<Row>& rows, const std::string& from) {
+        for (const Row& row : rows)
+            EXPECT_EQ(drive().resolve_directory(row.dos_path, from), below_root(row.reached))
+                << row.dos_path << " from " << from;
+    }
+};
+
+// Each tree in a narrow and in a wide directory.
+class EveryWidth : public DriveResolution, public ::testing::WithParamInterface<bool> {
+protected:
+    void make(const std::vector<const char*>& dirs) {
+        for (const char* dir : dirs) make_dir(dir);
+        if (!GetParam()) return;
+        widen(root());
+        for (const auto& e : fs::directory_iterator(root()))
+            if (e.is_directory() && !e.is_symlink()) widen(e.path());
+    }
+};
+
+TEST_P(EveryWidth, CaseTwinsAreTriedInTheListingsOrderGoingBackWhereANameIsMissing) {
+    make({"Proj/src", "PROJ/docs", "Bar/common", "bar/common", "A/b/c", "A/B/d", "a/b/e", "WORK", "Work",
+          "work", "Zone/a", "zone/b", "zONE/b", "elsewhere/only", "Linked/real"});
+    fs::create_symlink("elsewhere", root() / "LINKED");
+    write(root() / "DATA", "a file");
+    make_dir("data/x");
+    expect_directories(
+        {
+            {"\\PROJ", "PROJ"},                 // capitals sort first
+            {"\\PROJ\\SRC", "Proj/src"},        // not in PROJ: back, and on to Proj
+            {"\\PROJ\\DOCS", "PROJ/docs"},      //
+            {"\\BAR\\COMMON", "Bar/common"},    // the first of two lines that read the same
+            {"\\A\\B\\C", "A/b/c"},             // A/B has no C: back one level
+            {"\\A\\B\\D", "A/B/d"},             //
+            {"\\A\\B\\E", "a/b/e"},             // nothing under A: back two levels
+            {"\\WORK", "WORK"},                 //
+            {"\\Work", "Work"},                 // small letters: the name as written first
+            {"\\work", "work"},                 //
+            {"\\ZONE\\B", "zONE/b"},            // no ZONE: the twins in byte order
+            {"\\LINKED\\REAL", "Linked/real"},  // a link is not on the listing's way
+            {"\\LINKED\\ONLY", "LINKED/only"},  // but is followed when only it leads on
+            {"\\DATA\\X", "data/x"},            // a file is no directory
+            {"\\PROJ\\NONE", "PROJ/NONE"},      // nowhere: as written
+            {"\\", ""},                         //
+        },
+        root().string());
+    expect_directories({{"SRC", "Proj/src"}, {"..\\PROJ\\DOCS", "PROJ/docs"}, {"..\\..\\..", ""}},
+                       (root() / "Proj").string());
+}
+
+TEST_P(EveryWidth, FilesByTheirExactNameThenByTwins) {
+    make({"Proj", "PROJ"});
+    write(root() / "Proj" / "notes.txt", "");
+    write(root() / "TREEINFO.WOX", "");
+    const Row rows[] = {
+        {"\\TREEINFO.WOX", "TREEINFO.WOX"},
+        {"\\treeinfo.wox", "TREEINFO.WOX"},
+        {"\\PROJ\\NOTES.TXT", "Proj/notes.txt"},
+        {"\\PROJ\\NEW.TXT", "PROJ/NEW.TXT"},  // a new file goes where the path first leads
+        {"\\NONE\\X", "NONE/X"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(drive().resolve_file(row.dos_path, root()), below_root(row.reached)) << row.dos_path;
+    write(root() / "treeinfo.wox", "");
+    EXPECT_EQ(drive().resolve_file("\\treeinfo.wox", root()), (root() / "treeinfo.wox").string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Directories, EveryWidth, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Wide" : "Narrow"; });
+
+// The drive as the listing walks it: every directory's path in capitals,
+// depth first in the listing's own order of siblings.
+void walk(const std::string& dir, const std::string& shown,
+          std::vector<std::pair<std::string, std::string>>& out) {
+    std::vector<host::Subdirectory> subdirectories;
+    host::read_subdirectories(dir, true, subdirectories);
+    for (const host::Subdirectory& sub : subdirectories) {
+        out.emplace_back(shown + "\\" + sub.shown, dir + "/" + sub.name);
+        walk(dir + "/" + sub.name, shown + "\\" + sub.shown, out);
+    }
+}
+
+TEST_F(DriveResolution, EveryPathTheListingShowsLeadsToItsFirstDirectory) {
+    const char* names[] = {"ab", "Ab", "aB", "AB", "a-b", "A-b", "b", "B", "abcd", "ABcd", "aBCd", "Abcd"};
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        std::mt19937 random(seed);
+        auto pick = [&] { return std::string(names[random() % std::size(names)]); };
+        for (int i = 0; i < 40; ++i) {
+            std::string path = pick() + "/" + pick();
+            if (random() % 2) path += "/" + pick();
+            make_dir(path);
+        }
+        if (seed % 2) widen(root());
+
+        std::vector<std::pair<std::string, std::string>> shown;
+        walk(root().string(), "", shown);
+        std::map<std::string, std::string> first;
+        for (const auto& [dos, host] : shown) first.emplace(dos, host);
+        for (const auto& [dos, host] : first)
+            EXPECT_EQ(drive().resolve_directory(dos, "/"), host) << dos << " seed " << seed;
+
+        for (const auto& e : fs::directory_iterator(root())) fs::remove_all(e.path());
+    }
+}
+
+}  // namespace
