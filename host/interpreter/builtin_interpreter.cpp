@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 
 #include "host/interpreter/builtin_commands.h"
 #include "host/interpreter/command_line.h"
 #include "host/interpreter/interpreter.h"
 #include "host/interpreter/redirection.h"
+#include "host/signals.h"
 #include "host/system_io.h"
 
 namespace host {
@@ -28,15 +28,13 @@ std::string read_all(int fd) {
     }
 }
 
-// Ctrl-C ends the command and not wox, so the child takes the default
-// back before it lets the signal in (a listing showing its count erases
+// Ctrl-C ends the command and not wox, so the child takes the signals as
+// wox found them before it lets any in (a listing showing its count erases
 // the count first, then ends by the signal all the same). It tells the
 // parent the directory it ended in: a CD outlasts the command as it does
 // on DOS.
-[[noreturn]] void run_child(const CommandLine& command, const Drive& drive, int output_fd, int report_fd,
-                            const sigset_t& mask) {
-    signal(SIGINT, SIG_DFL);
-    sigprocmask(SIG_SETMASK, &mask, nullptr);
+[[noreturn]] void run_child(const CommandLine& command, const Drive& drive, int output_fd, int report_fd) {
+    signals_as_found();
     if (output_fd >= 0) dup2(output_fd, STDOUT_FILENO);
     int status = run_builtin_command(command, drive);
     write_all(report_fd, working_directory());
@@ -71,16 +69,13 @@ common::RunOutcome run_builtin(std::string_view line, const Drive& drive) {
         return could_not_start(error);
     }
 
-    // A Ctrl-C between the fork and the child's reset would be lost to it:
-    // held back meanwhile.
-    sigset_t interrupt, saved;
-    sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
-    sigprocmask(SIG_BLOCK, &interrupt, &saved);
+    // A signal between the fork and the child's reset would meet wox's
+    // handlers in the child: held back meanwhile.
+    sigset_t saved = hold_signals();
     pid_t child = fork();
-    if (child == 0) run_child(command, drive, command.redirected ? output.fd() : -1, report[1], saved);
+    if (child == 0) run_child(command, drive, command.redirected ? output.fd() : -1, report[1]);
     int fork_error = errno;
-    sigprocmask(SIG_SETMASK, &saved, nullptr);
+    release_signals(saved);
     close(report[1]);
 
     if (child < 0) {

@@ -258,7 +258,7 @@ TEST(Ending, FailureReportGivesTheTerminalBack) {
     ASSERT_TRUE(t.wait_for([&] {
         return report() && t.row(t.cursor_row()) == "Hit any key to return to system";
     })) << t.picture();
-    EXPECT_EQ(t.row(5), "") << "no prompt before the failure";
+    EXPECT_EQ(t.picture().find("Press"), std::string::npos) << "no prompt before the failure";
     // Keys typed before the report's pause ends are flushed: keep typing.
     bool ended = false;
     for (int i = 0; i < 50 && !ended; ++i) {
