@@ -1,13 +1,10 @@
 #include "host/host_platform.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/time.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <ctime>
 

@@ -1,10 +1,8 @@
 #include "host/listing/walk_progress.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
 #include "host/signals.h"
