@@ -241,6 +241,15 @@ void stop_by(int signal) {
     if (noting) install(signal);
 }
 
+void set_modes_even_from_background(int fd, const termios& modes) {
+    sigset_t job_control, saved;
+    sigemptyset(&job_control);
+    sigaddset(&job_control, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &job_control, &saved);
+    tcsetattr(fd, TCSANOW, &modes);
+    sigprocmask(SIG_SETMASK, &saved, nullptr);
+}
+
 sigset_t hold_signals() {
     remember_mask();
     sigset_t all, saved;

@@ -69,6 +69,10 @@ void give_back_on_fault(int fd, const termios& modes, const char* bytes);
 // it is continued.
 void stop_by(int signal);
 
+// Sets a terminal's modes even from the background, where the change
+// would otherwise stop the process with SIGTTOU: for giving them back.
+void set_modes_even_from_background(int fd, const termios& modes);
+
 // Around a fork: every signal held back, so none reaches the child before
 // its dispositions are reset; the mask to go back to is returned.
 sigset_t hold_signals();

@@ -1,7 +1,6 @@
 #include "host/terminal/key_prompt.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,25 +11,14 @@ namespace host {
 
 namespace {
 
-// From the background a change of modes would stop the process; held
-// back, it is allowed.
-void set_modes(int fd, const termios& modes) {
-    sigset_t job_control, saved;
-    sigemptyset(&job_control);
-    sigaddset(&job_control, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &job_control, &saved);
-    tcsetattr(fd, TCSANOW, &modes);
-    sigprocmask(SIG_SETMASK, &saved, nullptr);
-}
-
 // Ends or stops as a noted signal asks, the modes given back first.
 void attend(int fd, const termios& found, const termios& quiet) {
     if (int signal = end_signal()) {
-        set_modes(fd, found);
+        set_modes_even_from_background(fd, found);
         end_by(signal);
     }
     while (int signal = take_stop()) {
-        set_modes(fd, found);
+        set_modes_even_from_background(fd, found);
         stop_by(signal);
         tcsetattr(fd, TCSANOW, &quiet);
     }
@@ -63,7 +51,7 @@ void wait_for_any_key() {
     }
     keys.discard();
     give_back_on_fault(-1, found, nullptr);
-    set_modes(fd, found);
+    set_modes_even_from_background(fd, found);
     forget_signals();
     ::close(fd);
 }

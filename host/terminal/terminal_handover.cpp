@@ -21,18 +21,6 @@ constexpr int screen_columns = ScreenPicture::columns;
 // How long an ending gives a stuck terminal to take the last bytes.
 constexpr int give_back_wait_ms = 200;
 
-// Changing the modes from the background would stop the process with
-// SIGTTOU; held back, the change is allowed.
-void set_modes_even_from_background(int fd, const termios& modes) {
-    sigset_t job_control, saved;
-    sigemptyset(&job_control);
-    sigaddset(&job_control, SIGTTOU);
-    sigaddset(&job_control, SIGTTIN);
-    sigprocmask(SIG_BLOCK, &job_control, &saved);
-    tcsetattr(fd, TCSANOW, &modes);
-    sigprocmask(SIG_SETMASK, &saved, nullptr);
-}
-
 // As much as the terminal takes within a short while, and no more.
 void write_briefly(int fd, const std::string& bytes) {
     std::size_t done = 0;
