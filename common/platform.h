@@ -105,6 +105,7 @@ public:
     virtual IoResult open_read(const char* path) = 0;
     virtual IoResult read(Handle handle, void* buffer, std::size_t count) = 0;
     virtual IoResult open_console_device() = 0;
+    // Any open handle: a file, standard output (handle 1), the console device.
     virtual IoResult write(Handle handle, const void* bytes, std::size_t count) = 0;
     virtual void close(Handle handle) = 0;
     // How much a sequential reader should fetch at a time.
@@ -129,7 +130,8 @@ public:
     // The next key, however long it takes; the system may sleep meanwhile.
     virtual Key wait_key() = 0;
 
-    // ---- screen: rows 1 to 25, columns 1 to screen_columns() ----
+    // ---- screen: rows 1 to screen_rows(), columns 1 to screen_columns() ----
+    virtual int screen_rows() = 0;
     virtual int screen_columns() = 0;
     virtual void clear_screen() = 0;
     virtual void place_cursor(int row, int column) = 0;

@@ -42,6 +42,7 @@ public:
 
     common::Key poll_key() override { return terminal().poll_key(); }
     common::Key wait_key() override { return terminal().wait_key(); }
+    int screen_rows() override { return terminal().rows(); }
     int screen_columns() override { return terminal().columns(); }
     void clear_screen() override { terminal().clear_screen(); }
     void place_cursor(int row, int column) override { terminal().place_cursor(row, column); }
@@ -57,6 +58,7 @@ private:
     Drive drive_;
     bool drive_checked_ = false;
     AtEnd at_end_;
+    bool stdout_is_console_;
     std::unique_ptr<Terminal> terminal_;  // made on first use: wox needs none
 };
 

@@ -8,7 +8,6 @@ namespace zeltomar {
 
 namespace {
 
-constexpr int rows = 25;
 constexpr int left_margin = 10;
 
 const char* const menu_lines[] = {
@@ -22,7 +21,7 @@ constexpr int first_menu_row = 17;
 
 void Screen::place(int row, int column, common::Site site) {
     common::Platform& p = common::platform();
-    if (row < 1 || row > rows || column < 1 || column > p.screen_columns())
+    if (row < 1 || row > p.screen_rows() || column < 1 || column > p.screen_columns())
         common::fail(common::Failure::illegal_function_call, site);
     p.place_cursor(row, column);
     direct_.place(row, column);

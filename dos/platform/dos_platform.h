@@ -35,6 +35,7 @@ public:
     common::Key poll_key() override;
     common::Key wait_key() override;
 
+    int screen_rows() override { return 25; }
     int screen_columns() override { return screen_.columns(); }
     void clear_screen() override { screen_.clear(); }
     void place_cursor(int row, int column) override { screen_.place_cursor(row, column); }

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 
 #include "host/interpreter/builtin_commands.h"
 #include "host/interpreter/command_line.h"
@@ -38,27 +37,15 @@ void run_here(const CommandLine& command, const Drive& drive) {
     sigaction(SIGPIPE, &saved, nullptr);
 }
 
-// What wox watches for itself is the child's to take by default.
-void default_end_signals() {
-    for (int signal : {SIGTERM, SIGHUP, SIGPIPE}) {
-        struct sigaction found {};
-        sigaction(signal, nullptr, &found);
-        if (found.sa_handler != SIG_IGN && found.sa_handler != SIG_DFL) ::signal(signal, SIG_DFL);
-    }
-}
-
 // The child ends with wox, however wox ends (SIGKILL included), so no
 // listing goes on as an orphan; a wox gone before that was set shows in
 // getppid. Ctrl-C ends the command and not wox, so the child takes the
-// default back before it lets the signal in (a listing showing its count
-// erases the count first, then ends by the signal all the same).
-[[noreturn]] void run_child(const CommandLine& command, const Drive& drive, int output_fd, pid_t parent,
-                            const sigset_t& mask) {
+// signals as wox found them before it lets any in (a listing showing its
+// count erases the count first, then ends by the signal all the same).
+[[noreturn]] void run_child(const CommandLine& command, const Drive& drive, int output_fd, pid_t parent) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(1);
-    signal(SIGINT, SIG_DFL);
-    default_end_signals();
-    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    signals_as_found();
     if (output_fd >= 0) dup2(output_fd, STDOUT_FILENO);
     _exit(run_builtin_command(command, drive));
 }
@@ -67,7 +54,7 @@ void default_end_signals() {
 // signal meanwhile ends the child at once, drops what it wrote, and ends
 // wox by the same signal.
 bool finished_well(pid_t child, int alive, Redirection& output) {
-    pollfd fds[2] = {{alive, POLLIN, 0}, {end_signal_fd(), POLLIN, 0}};
+    pollfd fds[2] = {{alive, POLLIN, 0}, {wake_fd(), POLLIN, 0}};
     for (;;) {
         if (int signal = end_signal()) {
             kill(child, SIGKILL);
@@ -77,6 +64,7 @@ bool finished_well(pid_t child, int alive, Redirection& output) {
         }
         int ready = poll(fds, 2, -1);
         if ((ready > 0 && fds[0].revents != 0) || (ready < 0 && errno != EINTR)) break;
+        if (ready > 0 && fds[1].revents != 0) drain_wakes();
     }
     int status = wait_for_child(child);
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -101,8 +89,8 @@ common::RunOutcome run_builtin(std::string_view line, const Drive& drive) {
             say_message("File creation error");
             return common::RunOutcome::ran;
         }
-        // A SIGTERM or SIGHUP must not leave a named temporary behind.
-        watch_end_signals();
+        // An end signal must not leave a named temporary behind.
+        note_signals(Noted::end_signals);
     }
     int alive[2];
     if (pipe2(alive, O_CLOEXEC) != 0) {
@@ -111,17 +99,14 @@ common::RunOutcome run_builtin(std::string_view line, const Drive& drive) {
         return could_not_start(error);
     }
 
-    // A Ctrl-C between the fork and the child's reset would be lost to it:
-    // held back meanwhile.
-    sigset_t interrupt, saved;
-    sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
-    sigprocmask(SIG_BLOCK, &interrupt, &saved);
+    // A signal between the fork and the child's reset would meet wox's
+    // handlers in the child: held back meanwhile.
+    sigset_t saved = hold_signals();
     pid_t parent = getpid();
     pid_t child = fork();
-    if (child == 0) run_child(command, drive, command.redirected ? output.fd() : -1, parent, saved);
+    if (child == 0) run_child(command, drive, command.redirected ? output.fd() : -1, parent);
     int fork_error = errno;
-    sigprocmask(SIG_SETMASK, &saved, nullptr);
+    release_signals(saved);
     close(alive[1]);
 
     if (child < 0) {
@@ -137,6 +122,8 @@ common::RunOutcome run_builtin(std::string_view line, const Drive& drive) {
             output.discard();
         else if (!output.keep())
             say_message("File creation error");
+        forget_signals();
+        if (int signal = end_signal()) end_by(signal);
     }
     return common::RunOutcome::ran;
 }

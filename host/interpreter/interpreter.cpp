@@ -3,9 +3,9 @@
 #include <spawn.h>
 
 #include <cerrno>
-#include <csignal>
 #include <string>
 
+#include "host/signals.h"
 #include "host/system_io.h"
 
 extern char** environ;
@@ -17,14 +17,11 @@ common::RunOutcome run_comspec(const char* comspec, std::string_view line) {
     char switch_c[] = "/C";
     char* argv[] = {const_cast<char*>(comspec), switch_c, text.data(), nullptr};
 
-    // The child gets the default Ctrl-C back: it ends the command, not us.
+    // The child gets the signals as we found them: Ctrl-C ends the
+    // command, not us.
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGINT);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    spawn_with_signals_as_found(attr);
 
     pid_t child;
     int error = posix_spawnp(&child, comspec, nullptr, &attr, argv, environ);

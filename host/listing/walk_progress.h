@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstddef>
 #include <thread>
 
@@ -34,7 +33,6 @@ private:
     const std::atomic<std::size_t>& found_;
     std::size_t shown_width_ = 0;
     std::atomic<bool> ending_{false};
-    struct sigaction saved_interrupt_ {};
     std::thread display_;
 };
 

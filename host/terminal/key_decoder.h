@@ -1,6 +1,9 @@
-// Bytes from a terminal turned into PC keys: characters as themselves, and
-// the escape sequences of function and cursor keys, in either their CSI
-// ("ESC [") or their SS3 ("ESC O") form, as a zero and the key's scan code.
+// Bytes from a terminal turned into PC keys. Characters are themselves (a
+// UTF-8 character is one key, its code page 437 byte); the sequences that
+// xterm in either cursor mode, the Linux console, rxvt, tmux and screen send
+// for function, cursor and keypad keys, with Shift, Ctrl, Alt and Meta, are
+// the PC's extended keys; ESC before a character (Alt or Meta) is the PC's
+// Alt with that key.
 #pragma once
 
 #include <cstddef>
@@ -13,20 +16,28 @@ namespace host {
 
 class KeyDecoder {
 public:
+    // What "CSI 25 ~" to "CSI 34 ~" (F13 to F20) stand for: the Linux
+    // console sends them for Shift-F1 to Shift-F8, rxvt for Shift-F3 to
+    // Shift-F10, xterm for keys a PC does not have.
+    enum class Family { xterm, linux_console, rxvt };
+    explicit KeyDecoder(Family family = Family::xterm) : family_(family) {}
+    // The family by the terminal's name ($TERM).
+    static Family family_of(const char* term);
+
     void feed(const char* bytes, std::size_t count) { pending_.append(bytes, count); }
     void discard() { pending_.clear(); }
 
-    // The next whole key, if one is there. Sequences the PC keyboard has no
-    // key for are dropped whole. A lone ESC, or the start of a sequence
-    // that never finished, waits for more bytes unless `settled` says that
-    // no more came in time: then it is the Escape key, and what follows it
-    // is read as characters.
+    // The next whole key, if one is there. The start of a sequence or of a
+    // character waits for more bytes unless `settled` says that no more
+    // came in time: then a lone ESC is the Escape key, ESC and the start of
+    // a sequence is Alt with its first character, and the rest is read anew.
     std::optional<common::Key> next(bool settled);
 
-    // An ESC that more bytes could still turn into a sequence.
+    // Bytes that more bytes could still make into another key.
     bool incomplete() const;
 
 private:
+    Family family_;
     std::string pending_;
 };
 

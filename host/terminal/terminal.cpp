@@ -5,48 +5,45 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 
 #include "host/errors.h"
 #include "host/signals.h"
+#include "host/terminal/controlling_terminal.h"
 #include "host/terminal/terminfo.h"
 
 namespace host {
 
 namespace {
 
-constexpr int screen_rows = 25;
-constexpr int screen_columns = 80;
+constexpr int screen_rows = ScreenPicture::rows;
+constexpr int screen_columns = ScreenPicture::columns;
 constexpr int scroll_region_rows = 24;
-// Long enough for the rest of a key's sequence to arrive, short enough
-// that a lone Escape answers at once.
-constexpr int default_escape_delay_ms = 50;
-
-int escape_delay_from_environment() {
-    const char* text = std::getenv("ESCDELAY");
-    if (!text || !*text) return default_escape_delay_ms;
-    char* end = nullptr;
-    long ms = std::strtol(text, &end, 10);
-    if (*end != '\0' || ms < 0 || ms > 10000) return default_escape_delay_ms;
-    return static_cast<int>(ms);
-}
 
 }  // namespace
 
-Terminal::Terminal() : escape_delay_ms_(escape_delay_from_environment()) {
-    tty_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    keys_from_tty_ = tty_ >= 0 && isatty(STDIN_FILENO) == 1;
+Terminal::Terminal() {
+    tty_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    keys_from_tty_ = tty_ >= 0 && is_controlling_terminal(STDIN_FILENO);
     if (tty_ < 0) return;
-    terminfo::load(tty_);
-    watch_end_signals();
-    if (tcgetattr(tty_, &saved_) == 0) {
-        termios raw = saved_;
-        cfmakeraw(&raw);
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        raw_ = tcsetattr(tty_, TCSADRAIN, &raw) == 0;
-    }
+    // Without cursor placement and clearing the screen cannot be shown:
+    // the terminal is left as it is, and opening the console device fails.
+    if (!terminfo::load(tty_) || !terminfo::string("cup") || !terminfo::string("clear")) return;
+    if (tcgetattr(tty_, &saved_) != 0) return;
+    taken_ = true;
+    keys_ = std::make_unique<KeyReader>(tty_);
+    note_signals(Noted::with_job_control);
+    raw_modes_ = saved_;
+    cfmakeraw(&raw_modes_);
+    raw_modes_.c_cc[VMIN] = 1;
+    raw_modes_.c_cc[VTIME] = 0;
+    // Started in the background, this fails with SIGTTOU noted: the first
+    // wait stops the process, and it is taken again once in front.
+    raw_ = tcsetattr(tty_, TCSANOW, &raw_modes_) == 0;
+    std::string cursor_look;
+    terminfo::append(cursor_look, terminfo::string("cnorm"));
+    give_back_on_fault(tty_, saved_, cursor_look.c_str());
     measure();
     emit("civis");
     hid_cursor_ = true;
@@ -58,36 +55,28 @@ Terminal::~Terminal() {
     if (tty_ >= 0) ::close(tty_);
 }
 
-void Terminal::restore() {
-    if (tty_ < 0) return;
-    show_where_the_cursor_is();
-    if (hid_cursor_) emit("cnorm");
-    hid_cursor_ = false;
-    flush();
-    if (raw_) tcsetattr(tty_, TCSADRAIN, &saved_);
-    raw_ = false;
-}
-
 // ---- keys ----
 
 common::Key Terminal::poll_key() { return next_key(false); }
 
 common::Key Terminal::wait_key() { return next_key(true); }
 
-common::Key Terminal::next_key(bool block) {
+common::Key Terminal::next_key(bool wait) {
     show_where_the_cursor_is();
     if (!keys_from_tty_) return key_from_stdin();
+    if (!keys_) return common::Key::input_ended();
     for (;;) {
-        if (end_signal()) end_by_signal();
-        if (auto k = decoder_.next(false)) return *k;
-        if (tty_gone_) return common::Key::input_ended();
-        bool escape_pending = decoder_.incomplete();
-        if (fill(escape_pending ? escape_delay_ms_ : block ? -1 : 0)) continue;
-        if (end_signal() || tty_gone_) continue;
-        if (escape_pending) {
-            if (auto k = decoder_.next(true)) return *k;
-        } else if (!block) {
+        attend_to_signals();
+        common::Key key;
+        switch (keys_->read(wait, key)) {
+        case KeyReader::Outcome::key:
+            return key;
+        case KeyReader::Outcome::none:
             return common::Key{};
+        case KeyReader::Outcome::gone:
+            return common::Key::input_ended();
+        case KeyReader::Outcome::woken:
+            break;
         }
     }
 }
@@ -95,10 +84,13 @@ common::Key Terminal::next_key(bool block) {
 // Redirected input: one byte of it is one key, whatever it is.
 common::Key Terminal::key_from_stdin() {
     for (;;) {
-        if (end_signal()) end_by_signal();
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {end_signal_fd(), POLLIN, 0}};
-        if (::poll(fds, end_signal_fd() >= 0 ? 2 : 1, -1) < 0 && errno == EINTR) continue;
-        if (fds[1].revents) continue;
+        attend_to_signals();
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_fd(), POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) continue;
+        if (fds[1].revents) {
+            drain_wakes();
+            continue;
+        }
         char c;
         ssize_t n = ::read(STDIN_FILENO, &c, 1);
         if (n == 1) return common::Key::character(c);
@@ -107,47 +99,17 @@ common::Key Terminal::key_from_stdin() {
     }
 }
 
-// Waits up to timeout_ms (-1: for ever) for bytes from the terminal; true
-// when some came. False also when a signal woke the wait or the terminal
-// went away, which the caller looks at.
-bool Terminal::fill(int timeout_ms) {
-    pollfd fds[2] = {{tty_, POLLIN, 0}, {end_signal_fd(), POLLIN, 0}};
-    if (::poll(fds, 2, timeout_ms) <= 0) return false;
-    if (fds[1].revents) return false;
-    if (fds[0].revents & POLLIN) {
-        char bytes[256];
-        ssize_t n = ::read(tty_, bytes, sizeof bytes);
-        if (n > 0) {
-            decoder_.feed(bytes, static_cast<std::size_t>(n));
-            return true;
-        }
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
-    }
-    // End of file, an error or a hang-up: nobody will type here again.
-    tty_gone_ = true;
-    return false;
-}
-
 void Terminal::flush_and_wait() {
     show_where_the_cursor_is();
-    if (tty_ < 0) return;
-    tcflush(tty_, TCIFLUSH);
-    decoder_.discard();
-    while (!fill(-1)) {
-        if (end_signal()) end_by_signal();
-        if (tty_gone_) return;
+    if (!keys_) return;
+    keys_->discard();
+    for (;;) {
+        attend_to_signals();
+        common::Key key;
+        KeyReader::Outcome got = keys_->read(true, key);
+        if (got == KeyReader::Outcome::key || got == KeyReader::Outcome::gone) break;
     }
-    // A key that sends several bytes is taken whole.
-    while (fill(escape_delay_ms_)) {
-    }
-    tcflush(tty_, TCIFLUSH);
-    decoder_.discard();
-}
-
-void Terminal::end_by_signal() {
-    int signal = end_signal();
-    restore();
-    end_by(signal);
+    keys_->discard();
 }
 
 // ---- screen ----
@@ -165,20 +127,33 @@ void Terminal::measure() {
 
 int Terminal::columns() {
     measure();
-    return width_ < screen_columns ? width_ : screen_columns;
+    return std::min(width_, screen_columns);
+}
+
+// A line end on the terminal's last row scrolls the whole terminal, where
+// the PC's screen, with rows below, would not: a shorter terminal has one
+// row fewer for the program.
+int Terminal::rows() {
+    measure();
+    return height_ >= screen_rows ? screen_rows : height_ - 1;
 }
 
 void Terminal::clear_screen() {
+    picture_.clear();
     emit("clear");
     cursor_ = actual_ = Position{1, 1};
 }
 
 void Terminal::place_cursor(int row, int column) { cursor_ = Position{row, column}; }
 
-void Terminal::show_cursor() { emit("cnorm"); }
+void Terminal::show_cursor() {
+    cursor_shown_ = true;
+    emit("cnorm");
+}
 
-// The cells of the 80 by 25 screen that this terminal lacks are not shown.
+// The cells of the 80 by 25 screen that this terminal lacks are kept, not shown.
 void Terminal::put_cell(int row, int column, char c) {
+    picture_.put(row, column, c);
     if (row > height_ || column > width_) return;
     emit_move(Position{row, column});
     out_ += c;
@@ -187,6 +162,7 @@ void Terminal::put_cell(int row, int column, char c) {
 }
 
 void Terminal::scroll_up() {
+    picture_.scroll_up(scroll_region_rows);
     if (const char* region = terminfo::string("csr")) {
         terminfo::append(out_, region, 0, scroll_region_rows - 1);
         actual_ = Position{};
@@ -204,44 +180,55 @@ void Terminal::scroll_up() {
     actual_ = Position{};
 }
 
-// From now on neither we nor the terminal know where its cursor is, until
-// the program places it again.
-void Terminal::before_foreign_output() {
-    show_where_the_cursor_is();
-    cursor_ = actual_ = Position{};
-}
-
-// ---- the console device ----
+// ---- the console device, and standard output on this terminal ----
 
 common::IoResult Terminal::open_console_device() {
-    int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return common::IoResult::error(open_failure(errno));
+    if (!taken_) {
+        ::close(fd);
+        return common::IoResult::error(common::Failure::device_unavailable);
+    }
+    console_device_ = fd;
     return common::IoResult::success(static_cast<std::size_t>(fd));
 }
 
-common::IoResult Terminal::write_console_device(common::Handle h, const void* bytes, std::size_t count) {
+void Terminal::forget_console_device(int fd) {
+    if (fd == console_device_) console_device_ = -1;
+}
+
+common::IoResult Terminal::write_at_cursor(int fd, const void* bytes, std::size_t count) {
     show_where_the_cursor_is();
-    ssize_t n;
-    do {
-        n = ::write(h, bytes, count);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) return common::IoResult::error(io_failure(errno));
-    const char* b = static_cast<const char*>(bytes);
-    for (ssize_t i = 0; i < n; ++i) note_console_byte(b[i]);
-    return common::IoResult::success(static_cast<std::size_t>(n));
+    std::size_t done = 0;
+    bool written = write_woken(fd, static_cast<const char*>(bytes), count, done);
+    int error = errno;
+    for (std::size_t i = 0; i < done; ++i) note_byte_at_cursor(static_cast<const char*>(bytes)[i]);
+    if (!written && done == 0) return common::IoResult::error(io_failure(error));
+    return common::IoResult::success(done);
+}
+
+common::IoResult Terminal::write_elsewhere(int fd, const void* bytes, std::size_t count) {
+    std::size_t done = 0;
+    if (!write_woken(fd, static_cast<const char*>(bytes), count, done) && done == 0)
+        return common::IoResult::error(io_failure(errno));
+    return common::IoResult::success(done);
 }
 
 // The device has moved the terminal's cursor; the program's cursor goes
-// with it.
-void Terminal::note_console_byte(char c) {
+// with it, and the character stands in the picture.
+void Terminal::note_byte_at_cursor(char c) {
     if (cursor_.row == 0) return;  // nobody knows where it is
     unsigned char u = static_cast<unsigned char>(c);
     bool known = true;
     if (c == '\r') {
         cursor_.column = 1;
     } else if (c == '\n') {
-        if (cursor_.row < height_) ++cursor_.row;
+        if (cursor_.row < height_)
+            ++cursor_.row;
+        else
+            picture_.scroll_up(std::min(height_, screen_rows));
     } else if (u >= 32 && u != 127) {
+        picture_.put(cursor_.row, cursor_.column, c);
         if (cursor_.column < width_)
             ++cursor_.column;
         else
@@ -269,13 +256,37 @@ void Terminal::show_where_the_cursor_is() {
 
 void Terminal::flush() {
     std::size_t done = 0;
-    while (done < out_.size() && tty_ >= 0) {
-        ssize_t n = ::write(tty_, out_.data() + done, out_.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // the terminal is gone; what it missed no longer matters
-        done += static_cast<std::size_t>(n);
-    }
+    // A terminal that is gone takes nothing more; what it missed no longer matters.
+    if (tty_ >= 0) write_woken(tty_, out_.data(), out_.size(), done);
     out_.clear();
+}
+
+// Waits for room as long as it takes, but an end or a stop signal is seen
+// meanwhile. False, errno set, when the file takes no more.
+bool Terminal::write_woken(int fd, const char* bytes, std::size_t count, std::size_t& done) {
+    done = 0;
+    while (done < count) {
+        pollfd fds[2] = {{fd, POLLOUT, 0}, {wake_fd(), POLLIN, 0}};
+        int ready = ::poll(fds, 2, -1);
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready < 0 || fds[1].revents) {
+            if (fds[1].revents) drain_wakes();
+            attend_to_urgent_signals();
+            continue;
+        }
+        ssize_t n = ::write(fd, bytes + done, count - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        int error = n < 0 ? errno : EIO;
+        // A closed pipe has noted SIGPIPE, which ends the run here.
+        attend_to_urgent_signals();
+        errno = error;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace host

@@ -6,27 +6,39 @@
 // the console device writes straight to the terminal, which a curses
 // picture of the screen would not know about. So the cursor is tracked
 // here, both where the program has put it and where the terminal's own
-// cursor really stands, and moves are sent only when the two differ.
+// cursor really stands, and moves are sent only when the two differ; and
+// the cells are kept, so that the screen is drawn again from them after a
+// resize or a stop.
+//
+// While the terminal is taken, signals are noted (host/signals.h): each
+// wait and each write here looks at them, gives the terminal back before
+// the process ends or stops, and takes it again on continuing.
 #pragma once
 
 #include <termios.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "common/platform.h"
-#include "host/terminal/key_decoder.h"
+#include "host/terminal/key_reader.h"
+#include "host/terminal/screen_picture.h"
 
 namespace host {
 
 class Terminal {
 public:
-    // Opens /dev/tty, sets it raw, hides the cursor and arranges for
-    // SIGTERM and SIGHUP to give the terminal back before the process ends.
+    // Opens /dev/tty. When it can show the screen (usable()), sets it raw
+    // and hides the cursor; otherwise leaves it as it is.
     Terminal();
     ~Terminal();
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
+
+    // A controlling terminal whose terminfo entry places the cursor and
+    // clears the screen.
+    bool usable() const { return taken_; }
 
     // Puts back the modes and the cursor's look found at start.
     void restore();
@@ -37,19 +49,27 @@ public:
     void flush_and_wait();
 
     int columns();
+    // The rows a line end does not scroll the terminal from, up to 25.
+    int rows();
     void clear_screen();
     void place_cursor(int row, int column);
     void show_cursor();
     void put_cell(int row, int column, char c);
     void scroll_up();
 
-    // Someone else writes to the terminal next: our output goes first, and
-    // the terminal's cursor is no longer where we think.
-    void before_foreign_output();
-
     // The console device: /dev/tty, raw like the rest of the terminal.
     common::IoResult open_console_device();
-    common::IoResult write_console_device(common::Handle h, const void* bytes, std::size_t count);
+    bool is_console_device(int fd) const { return fd >= 0 && fd == console_device_; }
+    void forget_console_device(int fd);
+    // Bytes shown at the terminal's cursor, by the console device or by
+    // standard output when that is this terminal too.
+    common::IoResult write_at_cursor(int fd, const void* bytes, std::size_t count);
+    // Bytes to a file or device that is not this terminal.
+    common::IoResult write_elsewhere(int fd, const void* bytes, std::size_t count);
+
+    // Gives the terminal back and ends the process by the signal noted, if
+    // one was; the same for a stop, after which the terminal is taken again.
+    void attend_to_urgent_signals();
 
 private:
     struct Position {
@@ -58,31 +78,41 @@ private:
         bool operator==(const Position&) const = default;
     };
 
-    common::Key next_key(bool block);
+    common::Key next_key(bool wait);
     common::Key key_from_stdin();
-    bool fill(int timeout_ms);
-    [[noreturn]] void end_by_signal();
+    void attend_to_signals();
+    [[noreturn]] void end_by_signal(int signal);
+    void suspend(int signal);
+    void take_again();
+    void repaint();
+    std::string give_back_bytes(bool fresh_line);
+    void give_back_at_once(bool fresh_line);
 
     void measure();
     void emit(const char* name);
     void emit_move(Position p);
     void flush();
+    bool write_woken(int fd, const char* bytes, std::size_t count, std::size_t& done);
     void show_where_the_cursor_is();
-    void note_console_byte(char c);
+    void note_byte_at_cursor(char c);
 
     int tty_ = -1;
+    int console_device_ = -1;
     int width_ = 80;
     int height_ = 25;
     bool keys_from_tty_ = false;
-    bool tty_gone_ = false;
+    bool taken_ = false;
     bool raw_ = false;
-    bool hid_cursor_ = false;
+    bool hid_cursor_ = false;    // ours to show again at the end
+    bool cursor_shown_ = false;  // as the program has it
+    bool repaint_pending_ = false;
     termios saved_{};
+    termios raw_modes_{};
     std::string out_;
-    KeyDecoder decoder_;
+    std::unique_ptr<KeyReader> keys_;
+    ScreenPicture picture_;
     Position cursor_{1, 1};  // where the program has the cursor
     Position actual_;        // where the terminal's cursor stands
-    int escape_delay_ms_;
 };
 
 }  // namespace host

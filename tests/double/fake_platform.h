@@ -38,6 +38,7 @@ public:
     std::deque<common::ClockReading> clock;  // the last reading repeats
     std::deque<common::Key> keys;            // poll_key: none when empty
     bool keys_from_file = false;             // empty queue: end of input
+    int rows = 25;
     int columns = 80;
     // Console-device writes: what the system reports for each, by the bytes
     // asked; unset, every byte is taken.
@@ -79,6 +80,7 @@ public:
     common::ClockReading system_time() override;
     common::Key poll_key() override;
     common::Key wait_key() override;
+    int screen_rows() override { return rows; }
     int screen_columns() override { return columns; }
     void clear_screen() override;
     void place_cursor(int row, int column) override;

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -24,7 +25,24 @@ int on_termprop(VTermProp prop, VTermValue* value, void* user) {
     return 1;
 }
 
+// Writes into a pipe until it takes no more.
+void fill(int fd) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    char block[4096] = {};
+    while (::write(fd, block, sizeof block) > 0) {
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+}
+
+void report(int fd, int value) {
+    while (::write(fd, &value, sizeof value) < 0 && errno == EINTR) {
+    }
+}
+
 [[noreturn]] void start_child(const Launch& launch) {
+    // The signals that dump core are sent on purpose here.
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     if (!launch.stdin_file.empty()) {
         int fd = ::open(launch.stdin_file.c_str(), O_RDONLY);
         if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) _exit(126);
@@ -62,24 +80,82 @@ PtyTerminal::PtyTerminal(const Launch& launch) {
     vterm_screen_reset(screen_, 1);
     visibility_.clear();  // the reset's own
 
-    pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error("fork");
-    if (pid_ == 0) {
-        // The child's own session, with the pseudo-terminal as its terminal.
+    start(launch);
+}
+
+// The stand-in shell: a session on the pseudo-terminal, the program its
+// job in front; it passes the program's pid and then every change of its
+// state on to the test.
+void PtyTerminal::start(const Launch& launch) {
+    int blocked[2] = {-1, -1};
+    if (launch.stdout_blocked) {
+        if (pipe2(blocked, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        fill(blocked[1]);
+        blocked_reader_ = blocked[0];
+    }
+    int other_slave = -1;
+    if (launch.stdout_terminal) {
+        if (openpty(&other_master_, &other_slave, nullptr, nullptr, nullptr) != 0)
+            throw std::runtime_error("openpty");
+        fcntl(other_master_, F_SETFD, FD_CLOEXEC);
+        fcntl(other_slave, F_SETFD, FD_CLOEXEC);
+    }
+    int pipe_fds[2];
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    shell_ = fork();
+    if (shell_ < 0) throw std::runtime_error("fork");
+    if (shell_ == 0) {
+        // Only the test holds the terminal's other end, so closing it hangs up.
+        ::close(master_);
+        if (blocked_reader_ >= 0) ::close(blocked_reader_);
+        if (other_master_ >= 0) ::close(other_master_);
         setsid();
         ioctl(slave_, TIOCSCTTY, 0);
-        dup2(slave_, STDIN_FILENO);
-        dup2(slave_, STDOUT_FILENO);
-        dup2(slave_, STDERR_FILENO);
-        start_child(launch);
+        pid_t job = fork();
+        if (job == 0) {
+            setpgid(0, 0);
+            sigset_t quiet, saved;
+            sigemptyset(&quiet);
+            sigaddset(&quiet, SIGTTOU);
+            sigprocmask(SIG_BLOCK, &quiet, &saved);
+            tcsetpgrp(slave_, getpid());
+            sigprocmask(SIG_SETMASK, &saved, nullptr);
+            dup2(slave_, STDIN_FILENO);
+            dup2(slave_, STDOUT_FILENO);
+            dup2(slave_, STDERR_FILENO);
+            if (blocked[1] >= 0) dup2(blocked[1], STDOUT_FILENO);
+            if (other_slave >= 0) dup2(other_slave, STDOUT_FILENO);
+            start_child(launch);
+        }
+        // The terminal's hang-up is for the job, not for its shell.
+        signal(SIGHUP, SIG_IGN);
+        report(pipe_fds[1], job);
+        int status;
+        for (;;) {
+            pid_t r = waitpid(job, &status, WUNTRACED | WCONTINUED);
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) _exit(0);
+            report(pipe_fds[1], status);
+            if (WIFEXITED(status) || WIFSIGNALED(status)) _exit(0);
+        }
     }
+    ::close(pipe_fds[1]);
+    if (blocked[1] >= 0) ::close(blocked[1]);
+    if (other_slave >= 0) ::close(other_slave);
+    reports_ = pipe_fds[0];
+    int job = -1;
+    while (::read(reports_, &job, sizeof job) < 0 && errno == EINTR) {
+    }
+    pid_ = job;
+    fcntl(reports_, F_SETFL, O_NONBLOCK);
 }
 
 PtyTerminal::~PtyTerminal() {
-    if (!exited_) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
+    if (!exited_ && pid_ > 0) kill(pid_, SIGKILL);
+    if (shell_ > 0) waitpid(shell_, nullptr, 0);
+    if (reports_ >= 0) ::close(reports_);
+    if (blocked_reader_ >= 0) ::close(blocked_reader_);
+    if (other_master_ >= 0) ::close(other_master_);
     if (master_ >= 0) ::close(master_);
     if (slave_ >= 0) ::close(slave_);
     vterm_free(vt_);
@@ -106,6 +182,13 @@ void PtyTerminal::scribble(int row, int column, const std::string& text) {
 }
 
 bool PtyTerminal::pump(int timeout_ms) {
+    if (other_master_ >= 0) {
+        pollfd other{other_master_, POLLIN, 0};
+        char buffer[4096];
+        ssize_t n;
+        while (poll(&other, 1, 0) > 0 && (n = ::read(other_master_, buffer, sizeof buffer)) > 0)
+            other_output_.append(buffer, static_cast<std::size_t>(n));
+    }
     if (master_ < 0) {
         usleep(static_cast<useconds_t>(timeout_ms) * 1000);
         return false;
@@ -120,8 +203,14 @@ bool PtyTerminal::pump(int timeout_ms) {
 }
 
 void PtyTerminal::reap() {
-    if (exited_) return;
-    if (waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+    int status;
+    while (!exited_ && ::read(reports_, &status, sizeof status) == sizeof status) {
+        stopped_ = WIFSTOPPED(status);
+        if (WIFEXITED(status) || WIFSIGNALED(status)) {
+            status_ = status;
+            exited_ = true;
+        }
+    }
 }
 
 bool PtyTerminal::wait_for(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
@@ -129,6 +218,7 @@ bool PtyTerminal::wait_for(const std::function<bool()>& condition, std::chrono::
     for (;;) {
         while (pump(0)) {
         }
+        reap();
         if (condition()) return true;
         if (std::chrono::steady_clock::now() >= deadline) return false;
         pump(10);
@@ -136,12 +226,15 @@ bool PtyTerminal::wait_for(const std::function<bool()>& condition, std::chrono::
 }
 
 bool PtyTerminal::wait_for_exit(std::chrono::milliseconds timeout) {
-    return wait_for(
-        [this] {
-            reap();
-            return exited_;
-        },
-        timeout);
+    return wait_for([this] { return exited_; }, timeout);
+}
+
+void PtyTerminal::resize(int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    vterm_set_size(vt_, rows, columns);
+    ioctl(master_, TIOCSWINSZ, &size);
 }
 
 std::string PtyTerminal::text(int r, int column, int length) const {

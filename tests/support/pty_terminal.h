@@ -1,6 +1,8 @@
 // A program run on a pseudo-terminal whose screen is emulated by libvterm,
 // so a test reads back exactly what stands in each cell and where the
-// cursor is, as a user would see it.
+// cursor is, as a user would see it. It runs as a shell runs a job: in a
+// process group of its own, in front, its parent (standing in for the
+// shell) in the same session, so job-control stops really stop it.
 #pragma once
 
 #include <sys/types.h>
@@ -21,8 +23,10 @@ struct Launch {
     std::vector<std::string> env;  // added to the environment, NAME=value
     int rows = 25;
     int columns = 80;
-    std::string stdin_file;   // standard input from this file instead
-    std::string stdout_file;  // standard output into this file instead
+    std::string stdin_file;        // standard input from this file instead
+    std::string stdout_file;       // standard output into this file instead
+    bool stdout_blocked = false;   // standard output a full pipe nobody reads
+    bool stdout_terminal = false;  // standard output another terminal
 };
 
 class PtyTerminal {
@@ -71,6 +75,12 @@ public:
 
     // The terminal goes away under the program.
     void hang_up();
+    // The terminal changes its size, as a window does; SIGWINCH follows.
+    void resize(int rows, int columns);
+    // Stopped by job control, as the last report of its state says.
+    bool stopped() const { return stopped_; }
+    // What reached the other terminal on standard output, as bytes.
+    const std::string& other_terminal_output() const { return other_output_; }
 
     // For the emulator's callback.
     void note_visibility(bool visible);
@@ -78,12 +88,19 @@ public:
 private:
     bool pump(int timeout_ms);
     void reap();
+    void start(const Launch& launch);
 
     int master_ = -1;
     int slave_ = -1;  // kept open so the modes can be read after the end
     pid_t pid_ = -1;
     bool exited_ = false;
     int status_ = 0;
+    bool stopped_ = false;
+    pid_t shell_ = -1;
+    int reports_ = -1;  // the stand-in shell's wait statuses of the program
+    int blocked_reader_ = -1;
+    int other_master_ = -1;
+    std::string other_output_;
     termios original_{};
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;

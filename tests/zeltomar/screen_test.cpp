@@ -34,6 +34,23 @@ TEST(Screen, NarrowScreenFailsAtTheCredit) {
     }
 }
 
+// A screen with fewer rows than the layout places text on fails at the
+// first placement below it: the menu's last row here.
+TEST(Screen, ShortScreenFailsAtTheFirstRowItLacks) {
+    for (int rows : {18, 19, 25}) {
+        fake::FakePlatform p;
+        at_console(p);
+        p.rows = rows;
+        timing(p, at(9, 0, 0), at(9, 0, 1));
+        int status = run(p);
+        EXPECT_EQ(status, rows < 19 ? 255 : 0) << rows;
+        EXPECT_EQ(p.stdout_text.find("Illegal function call in module ZELTOMAR") != std::string::npos,
+                  rows < 19)
+            << rows;
+        EXPECT_EQ(p.row_text(18), margin + "Press c to continue timing") << rows;
+    }
+}
+
 // With standard output a file, the direct texts go there and only the
 // console device's texts reach the screen.
 TEST(Screen, RedirectedOutputHoldsTheDirectTexts) {

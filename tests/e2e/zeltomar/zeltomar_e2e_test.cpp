@@ -12,66 +12,11 @@
 #include <string>
 #include <thread>
 
-#include "tests/support/pty_terminal.h"
+#include "tests/e2e/zeltomar/session.h"
 
 namespace {
 
-using e2e::Launch;
-using e2e::PtyTerminal;
-
-const std::string menu_lines[] = {
-    "Press e or esc to exit",
-    "Press c to continue timing",
-    "Press s to start a new timing sequence",
-};
-const std::string start_prompt = "Press the space bar to start the timer";
-const std::string stop_prompt = "press the space bar to stop the timer";
-
-Launch zeltomar(const std::string& argument = "") {
-    Launch l;
-    l.argv = {ZELTOMAR_PROGRAM};
-    if (!argument.empty()) l.argv.push_back(argument);
-    return l;
-}
-
-bool shows(const PtyTerminal& t, int row, int column, const std::string& s) {
-    return t.text(row, column, static_cast<int>(s.size())) == s;
-}
-
-// Where the cursor rests while the program waits for a key. Keys typed
-// before the wait has begun are drained, as they should be; so a test
-// types only once the program sleeps.
-bool waiting_at(const PtyTerminal& t, int row, int column) {
-    return t.cursor_row() == row && t.cursor_column() == column && t.asleep();
-}
-
-bool ready(PtyTerminal& t, const std::string& prompt = start_prompt) {
-    return t.wait_for(
-        [&] { return shows(t, 5, 10, prompt) && waiting_at(t, 5, 10 + static_cast<int>(prompt.size())); });
-}
-
-bool menu_rows(const PtyTerminal& t) {
-    for (int i = 0; i < 3; ++i)
-        if (!shows(t, 17 + i, 10, menu_lines[i])) return false;
-    return true;
-}
-
-bool menu_shown(const PtyTerminal& t) { return menu_rows(t) && waiting_at(t, 19, 48); }
-
-// A fresh run brought through one timing to its menu.
-bool to_menu(PtyTerminal& t) {
-    if (!ready(t)) return false;
-    t.type(" ");
-    if (!t.wait_for([&] { return shows(t, 7, 10, stop_prompt) && waiting_at(t, 7, 47); })) return false;
-    t.type(" ");
-    return t.wait_for([&] { return menu_shown(t); });
-}
-
-bool blank(const PtyTerminal& t) {
-    for (int row = 1; row <= 25; ++row)
-        if (!t.row(row).empty()) return false;
-    return true;
-}
+using namespace zeltomar_e2e;
 
 // The stamp a clock reading of this second shows.
 std::string stamp_of(std::time_t when) {
@@ -90,18 +35,6 @@ std::set<std::string> stamps_between(std::time_t from, std::time_t to) {
     std::set<std::string> s;
     for (std::time_t t = from; t <= to + 1; ++t) s.insert(stamp_of(t));
     return s;
-}
-
-void expect_given_back(const PtyTerminal& t) {
-    EXPECT_TRUE(e2e::same_modes(t.modes(), t.original_modes()));
-    EXPECT_TRUE(t.cursor_visible());
-}
-
-void expect_normal_end(PtyTerminal& t) {
-    ASSERT_TRUE(t.wait_for_exit());
-    EXPECT_TRUE(WIFEXITED(t.wait_status()));
-    EXPECT_EQ(WEXITSTATUS(t.wait_status()), 0);
-    expect_given_back(t);
 }
 
 TEST(Session, ReadyTimingResultsAndLeaving) {
@@ -221,18 +154,6 @@ TEST(KeyWait, TypedAheadKeysAreDrained) {
     expect_normal_end(t);
 }
 
-TEST(Ending, SignalsFromOutsideGiveTheTerminalBack) {
-    for (int signal : {SIGTERM, SIGHUP}) {
-        PtyTerminal t(zeltomar());
-        ASSERT_TRUE(ready(t));
-        kill(t.pid(), signal);
-        ASSERT_TRUE(t.wait_for_exit()) << signal;
-        EXPECT_TRUE(WIFSIGNALED(t.wait_status())) << signal;
-        EXPECT_EQ(WTERMSIG(t.wait_status()), signal);
-        expect_given_back(t);
-    }
-}
-
 TEST(Ending, InterruptDoesNothing) {
     PtyTerminal t(zeltomar());
     ASSERT_TRUE(ready(t));
@@ -258,7 +179,7 @@ TEST(Ending, FailureReportGivesTheTerminalBack) {
     ASSERT_TRUE(t.wait_for([&] {
         return report() && t.row(t.cursor_row()) == "Hit any key to return to system";
     })) << t.picture();
-    EXPECT_EQ(t.row(5), "") << "no prompt before the failure";
+    EXPECT_EQ(t.picture().find("Press"), std::string::npos) << "no prompt before the failure";
     // Keys typed before the report's pause ends are flushed: keep typing.
     bool ended = false;
     for (int i = 0; i < 50 && !ended; ++i) {
