@@ -48,8 +48,6 @@ std::uint32_t stack_top() { return dos_stack_top == 0 ? 0x10000u : dos_stack_top
 }  // namespace dos
 
 extern "C" [[noreturn]] void dos_main() {
-    // Masked exceptions, round to nearest: floats behave as on the host.
-    asm volatile("fninit");
     for (Constructor* c = __init_array_start; c != __init_array_end; ++c) (*c)();
     main();
     // main never returns; should it, the program ends as a .COM may.
