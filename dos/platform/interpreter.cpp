@@ -1,5 +1,6 @@
 #include "dos/platform/interpreter.h"
 
+#include "common/command.h"
 #include "dos/platform/environment.h"
 #include "dos/platform/memory_block.h"
 #include "dos/runtime/handlers.h"
@@ -62,14 +63,17 @@ struct [[gnu::packed]] ExecParameters {
 
 constexpr std::uint16_t not_enough_memory = 8;
 
-// The command tail as DOS passes it: a count, the text, a CR.
+// The command tail as DOS passes it: a count, the text, a CR. The tail
+// area of the child's prefix holds 127 bytes after the count, so "/C " and
+// the longest command line fill it, and the CR falls outside; the count
+// still says where the text ends.
 struct Tail {
     unsigned char count = 0;
-    char text[4 + 124 + 1] = {};
+    char text[3 + common::longest_command_line + 1] = {};
 };
 
 Tail make_tail(common::Bytes line) {
-    constexpr char prefix[] = " /C ";
+    constexpr char prefix[] = "/C ";
     Tail t;
     std::size_t n = 0;
     for (const char* p = prefix; *p; ++p) t.text[n++] = *p;

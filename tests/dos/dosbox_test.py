@@ -42,6 +42,17 @@ TAILS = ["zip", "let", "s", "ray", "old", "chess", "xyz"]
 
 BIG_TARGET = "ZTARGET"
 
+# Command lines of the longest lengths the interpreter takes: "cd\" and a
+# name of the length that makes them so.
+LONG_LENGTHS = range(121, 125)
+
+
+def long_name(length):
+    return b"L%d" % length + b"X" * (length - len("cd\\") - 4)
+
+
+LONG_DRAWING = [b"+---" + long_name(n) for n in LONG_LENGTHS[:-1]] + [b"\\---" + long_name(LONG_LENGTHS[-1])]
+
 
 def keys(*presses):
     """Redirected input as the stopwatch reads it: each wait for a key
@@ -175,7 +186,7 @@ class Suite:
 
     def __init__(self):
         self.work = tempfile.mkdtemp(prefix="dosbox-")
-        self.drive = {letter: os.path.join(self.work, letter) for letter in "cdefg"}
+        self.drive = {letter: os.path.join(self.work, letter) for letter in "cdefgh"}
         for path in self.drive.values():
             os.makedirs(path)
         os.makedirs(os.path.join(self.drive["d"], "OUT"))
@@ -190,6 +201,8 @@ class Suite:
             f.write(HEADER + crlf(lines))
         os.makedirs(os.path.join(self.drive["g"], self.big_path))
         self.big_lines = len(lines)
+        with open(os.path.join(self.drive["h"], "TREEINFO.WOX"), "wb") as f:
+            f.write(HEADER + crlf(LONG_DRAWING))
 
         batch = Batch()
         self.add_recorded_lookups(batch)
@@ -209,6 +222,9 @@ class Suite:
         batch.add("C:", "cd \\", "set COMSPEC=D:\\RECORD.COM")
         for tail in TAILS:
             batch.add(f"WOX {tail} > NUL")
+        batch.add("H:")
+        for n in LONG_LENGTHS:
+            batch.add(f"WOX l{n} > NUL")
         batch.add("set COMSPEC=Z:\\COMMAND.COM")
 
     def add_lookups(self, batch):
@@ -307,13 +323,24 @@ class Lookup(unittest.TestCase):
             make_worked_example(host_root)
         return host_wox(host_root, tail, comspec=recorder)[1]
 
+    def recorded(self):
+        return (SUITE.out("COMMANDS.TXT") or b"").split(b"\r\n")[:-1]
+
     def test_command_lines_are_the_hosts(self):
-        recorded = (SUITE.out("COMMANDS.TXT") or b"").split(b"\r\n")[:-1]
+        recorded = self.recorded()[: len(TAILS)]
         self.assertEqual(len(recorded), len(TAILS))
         for tail, line in zip(TAILS, recorded):
             with self.subTest(tail=tail):
-                self.assertTrue(line.startswith(b" /C "), line)
-                self.assertEqual([line[4:]], self.host_commands(tail))
+                self.assertTrue(line.startswith(b"/C "), line)
+                self.assertEqual([line[3:]], self.host_commands(tail))
+
+    def test_the_longest_command_lines_arrive_whole(self):
+        recorded = self.recorded()[len(TAILS) :]
+        self.assertEqual(len(recorded), len(LONG_LENGTHS))
+        for n, line in zip(LONG_LENGTHS, recorded):
+            with self.subTest(length=n):
+                self.assertEqual(line, b"/C cd\\" + long_name(n))
+                self.assertEqual(len(line), 3 + n)
 
     def test_the_directory_change_outlasts_the_program(self):
         cases = {
