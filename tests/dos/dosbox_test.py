@@ -67,6 +67,30 @@ STAYING_KEYS = keys(b" ", b" ", b"c", b" ", b" ", b";")
 STAMP = re.compile(rb"(Start Time  |Finish Time ) ?\d{1,2}:\d\d:\d\d")
 
 
+def symbol(program, name):
+    """An address the linker map of a DOS program gives."""
+    with open(os.path.join(DOS, program + ".elf.map")) as f:
+        found = re.search(r"0x([0-9a-f]+) +%s = " % re.escape(name), f.read())
+    return int(found.group(1), 16)
+
+
+def paragraphs(size):
+    return (size + 15) // 16
+
+
+# What a program's memory block must hold, in paragraphs: its data and
+# stack; below the start-up floor not even the failure report fits.
+STACK_SIZE = 0x1000
+
+
+def needed(program):
+    return paragraphs(symbol(program, "__bss_end") + STACK_SIZE)
+
+
+def start_up_floor(program):
+    return paragraphs(symbol(program, "__start_up_floor"))
+
+
 def crlf(lines):
     return b"".join(line + b"\r\n" for line in lines)
 
@@ -214,6 +238,8 @@ class Suite:
         self.add_old_versions(batch)
         self.add_faults(batch)
         self.add_foot_of_screen(batch)
+        self.add_small_blocks(batch)
+        self.add_smallest_blocks(batch)
         run_dosbox(self.drive, batch, self.work)
 
     # ---- the cases ----
@@ -276,6 +302,35 @@ class Suite:
         # Enough lines to leave the cursor on row 25 when WOX starts.
         batch.add("C:", "cd \\", "cls", *[f"echo line {n}" for n in range(1, 31)])
         batch.add("WOX xyz", "SCRDUMP D:\\OUT\\FOOT.SCR")
+
+    # The block DOS gives is what is free, less the copy of the environment
+    # that it takes first (well below 64 paragraphs here).
+    BLOCKS = {
+        "enough": lambda program: needed(program) + 64,
+        "short": lambda program: needed(program) - 1,
+        "tiny": lambda program: start_up_floor(program) - 1,
+    }
+    PROGRAMS = (("WOX", " zip"), ("ZELTOMAR", " < D:\\LEAVE.KEY"))
+
+    def add_small_blocks(self, batch):
+        batch.add("E:")
+        for size, paragraphs_for in self.BLOCKS.items():
+            for program, rest in self.PROGRAMS:
+                name = f"{program[0]}{size.upper()}"
+                batch.add(f"RUNIN {paragraphs_for(program)} D:\\OUT\\{name}.ST D:\\{program}.COM{rest}"
+                          f" > D:\\OUT\\{name}.TXT")
+
+    def add_smallest_blocks(self, batch):
+        """From blocks DOS cannot load the program into, up to the start-up
+        floor: where the data does not even fit, the start-up code itself
+        must tell. Last in the batch, as a program that runs over its block
+        can hang the machine."""
+        batch.add("E:")
+        for program, rest in self.PROGRAMS:
+            image = paragraphs(0x100 + os.path.getsize(os.path.join(DOS, program + ".COM")))
+            for size in range(image, start_up_floor(program), 2):
+                batch.add(f"RUNIN {size} D:\\OUT\\{program[0]}SWEEP.ST D:\\{program}.COM{rest}"
+                          f" >> D:\\OUT\\{program[0]}SWEEP.TXT", f"echo. >> D:\\OUT\\{program[0]}SWEEP.TXT")
 
     # ---- reading back ----
 
@@ -392,6 +447,32 @@ class Faults(unittest.TestCase):
             with self.subTest(kind=kind):
                 self.assertEqual(SUITE.out(f"{kind.upper()}.TXT"), b"\r\n" + message + b"\r\n" + b"\r\n" + message + b"\r\n")
                 self.assertEqual(SUITE.statuses().count(kind.upper().encode()), 2)
+
+
+class SmallBlock(unittest.TestCase):
+    def test_a_block_too_small_for_data_and_stack_is_the_start_up_out_of_memory(self):
+        for program in ("W", "Z"):
+            for size in ("SHORT", "TINY"):
+                with self.subTest(program=program, size=size):
+                    self.assertEqual(SUITE.out(f"{program}{size}.TXT"), b"Out of memory")
+                    self.assertEqual(SUITE.out(f"{program}{size}.ST"), b"0\r\n")
+
+    def test_a_block_too_small_for_the_data_itself_is_told_by_the_start_up(self):
+        for program in ("W", "Z"):
+            with self.subTest(program=program):
+                statuses = (SUITE.out(f"{program}SWEEP.ST") or b"").split(b"\r\n")[:-1]
+                outputs = (SUITE.out(f"{program}SWEEP.TXT") or b"").split(b"\r\n")[:-1]
+                self.assertEqual(len(statuses), len(outputs))
+                loaded = [(s, o) for s, o in zip(statuses, outputs) if s != b"EXEC 8"]
+                self.assertGreater(len(loaded), 3)
+                self.assertLess(len(loaded), len(statuses))
+                self.assertEqual(set(loaded), {(b"0", b"Out of memory")})
+
+    def test_a_block_that_holds_them_runs_the_program(self):
+        self.assertTrue(SUITE.out("WENOUGH.TXT").startswith(b"\r\nFile not found in module WOX"))
+        self.assertEqual(SUITE.out("WENOUGH.ST"), b"255\r\n")
+        self.assertEqual(without_stamps(SUITE.out("ZENOUGH.TXT")), without_stamps(SUITE.out("ZLEAVE.TXT")))
+        self.assertEqual(SUITE.out("ZENOUGH.ST"), b"0\r\n")
 
 
 class Rebuild(unittest.TestCase):
