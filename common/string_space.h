@@ -21,11 +21,18 @@ public:
     // Space for n bytes, or the failure "Out of string space".
     char* allocate(std::size_t n, Site site = Site::here());
     void release(char* block);
+    // The block made n bytes long with its first `keep` bytes unchanged: in
+    // place when the room after it is free, so that a growing block needs
+    // no second copy of itself; moved only when it cannot grow there.
+    char* resize(char* block, std::size_t n, std::size_t keep, Site site = Site::here());
 
     std::size_t bytes_in_use() const { return in_use_; }
 
 private:
     struct Header;
+    static Header* next(Header* h);
+    void merge_free_after(Header* h);
+    static void split(Header* h, std::size_t need);
     Header* first_ = nullptr;
     Header* top_ = nullptr;  // first byte past the last block
     char* limit_ = nullptr;

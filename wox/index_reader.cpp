@@ -89,7 +89,7 @@ void IndexReader::take_line_feed_after_cr() {
     if (peek() == '\n') take();
 }
 
-Text IndexReader::read_item(Site site) {
+LineView IndexReader::read_item(Site site) {
     while (peek() == ' ') take();
     if (peek() < 0) common::fail(Failure::input_past_end_of_file, site);
 
@@ -111,7 +111,7 @@ Text IndexReader::read_item(Site site) {
             take();
             take_line_feed_after_cr();
         }
-        return Text(spill_, spill_size_, site);
+        return LineView{spill_, spill_size_};
     }
 
     while (peek() == '\t') take();
@@ -128,24 +128,29 @@ Text IndexReader::read_item(Site site) {
         keep(c);
     }
     while (spill_size_ > 0 && spill_[spill_size_ - 1] == ' ') --spill_size_;
-    return Text(spill_, spill_size_, site);
+    return LineView{spill_, spill_size_};
 }
 
 void IndexReader::spill(const char* from, std::size_t count) {
     if (spill_size_ + count > Text::longest) count = Text::longest - spill_size_;
     if (count == 0) return;
     if (spill_size_ + count > spill_capacity_) {
-        std::size_t grown = spill_capacity_ ? spill_capacity_ * 2 : 256;
-        while (grown < spill_size_ + count) grown *= 2;
+        constexpr std::size_t step = 512;
+        std::size_t grown = (spill_size_ + count + step - 1) / step * step;
         if (grown > Text::longest) grown = Text::longest;
-        char* bigger = common::string_space().allocate(grown);
-        if (spill_size_) __builtin_memcpy(bigger, spill_, spill_size_);
-        common::string_space().release(spill_);
-        spill_ = bigger;
+        spill_ = common::string_space().resize(spill_, grown, spill_size_);
         spill_capacity_ = grown;
     }
     __builtin_memcpy(spill_ + spill_size_, from, count);
     spill_size_ += count;
+}
+
+char* IndexReader::give_up_copy(LineView view) {
+    if (!spill_ || view.data < spill_ || view.data >= spill_ + spill_capacity_) return nullptr;
+    char* copy = spill_;
+    spill_ = nullptr;
+    spill_size_ = spill_capacity_ = 0;
+    return copy;
 }
 
 // A line by the whole of the rules: it may cross a refill, hold NULs or

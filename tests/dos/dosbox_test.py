@@ -95,6 +95,13 @@ def crlf(lines):
     return b"".join(line + b"\r\n" for line in lines)
 
 
+# Texts as long as a text can be, where WOX.COM's storage holds them once.
+LONGEST_TEXT = 32767
+LONG_TEXTS_INDEX = b"H" * 17000 + b"\r\n" + HEADER + crlf([b"+---" + b"L" * 8189, b"\\---ZIP"])
+LONGEST_LINE_INDEX = HEADER + crlf([b"+---" + b"M" * (LONGEST_TEXT - 4), b"\\---ZIP"])
+LONG_NAME_INDEX = HEADER + crlf([b"+---A", b"\\---" + b"Z" * 8096])
+
+
 def make_worked_example(root, with_index=True):
     for d in DIRECTORIES:
         os.makedirs(os.path.join(root, d), exist_ok=True)
@@ -210,7 +217,7 @@ class Suite:
 
     def __init__(self):
         self.work = tempfile.mkdtemp(prefix="dosbox-")
-        self.drive = {letter: os.path.join(self.work, letter) for letter in "cdefgh"}
+        self.drive = {letter: os.path.join(self.work, letter) for letter in "cdefghijk"}
         for path in self.drive.values():
             os.makedirs(path)
         os.makedirs(os.path.join(self.drive["d"], "OUT"))
@@ -227,6 +234,14 @@ class Suite:
         self.big_lines = len(lines)
         with open(os.path.join(self.drive["h"], "TREEINFO.WOX"), "wb") as f:
             f.write(HEADER + crlf(LONG_DRAWING))
+        with open(os.path.join(self.drive["i"], "TREEINFO.WOX"), "wb") as f:
+            f.write(LONG_TEXTS_INDEX)
+        with open(os.path.join(self.drive["k"], "TREEINFO.WOX"), "wb") as f:
+            f.write(LONGEST_LINE_INDEX)
+        for drive in "ik":
+            os.makedirs(os.path.join(self.drive[drive], "ZIP"))
+        with open(os.path.join(self.drive["j"], "TREEINFO.WOX"), "wb") as f:
+            f.write(LONG_NAME_INDEX)
 
         batch = Batch()
         self.add_recorded_lookups(batch)
@@ -234,6 +249,7 @@ class Suite:
         self.add_missing_index(batch)
         self.add_rebuild(batch)
         self.add_big_index(batch)
+        self.add_long_texts(batch)
         self.add_stopwatch(batch)
         self.add_old_versions(batch)
         self.add_faults(batch)
@@ -274,6 +290,16 @@ class Suite:
         batch.add("G:", "cd \\", f"WOX {BIG_TARGET} > D:\\OUT\\BIG.TXT")
         batch.status_check("BIG")
         batch.add("cd > D:\\OUT\\BIG.CD")
+
+    def add_long_texts(self, batch):
+        batch.add("I:", "cd \\", "WOX zip > D:\\OUT\\LONG.TXT")
+        batch.status_check("LONG")
+        batch.add("cd > D:\\OUT\\LONG.CD")
+        batch.add("K:", "cd \\", "WOX zip > D:\\OUT\\LONGEST.TXT")
+        batch.status_check("LONGEST")
+        batch.add("cd > D:\\OUT\\LONGEST.CD")
+        batch.add("J:", "WOX zzz > D:\\OUT\\LONGNAME.TXT",
+                  "if errorlevel 255 echo LONGNAME >> D:\\OUT\\STATUS.TXT")
 
     def add_stopwatch(self, batch):
         for name, key_bytes in (("LEAVE.KEY", LEAVING_KEYS), ("STAY.KEY", STAYING_KEYS)):
@@ -501,6 +527,25 @@ class BigIndex(unittest.TestCase):
         expected = "G:\\" + SUITE.big_path.replace("/", "\\")
         self.assertEqual(SUITE.out("BIG.CD"), expected.encode() + b"\r\n")
         self.assertNotIn(b"BIG", SUITE.statuses())
+
+
+class LongTexts(unittest.TestCase):
+    def test_texts_as_long_as_a_text_can_be_are_read(self):
+        for name, drive in (("LONG", "I"), ("LONGEST", "K")):
+            with self.subTest(index=name):
+                self.assertEqual(SUITE.out(f"{name}.TXT"), b"")
+                self.assertEqual(SUITE.out(f"{name}.CD"), drive.encode() + b":\\ZIP\r\n")
+                self.assertNotIn(name.encode(), SUITE.statuses())
+
+    def test_a_long_matching_name_is_too_long_a_path_as_on_the_host(self):
+        host_root = os.path.join(SUITE.work, "host_j")
+        os.makedirs(host_root, exist_ok=True)
+        with open(os.path.join(host_root, "treeinfo.wox"), "wb") as f:
+            f.write(LONG_NAME_INDEX)
+        report, _ = host_wox(host_root, "zzz")
+        self.assertTrue(report.startswith(b"\r\nIllegal function call in module WOX"), report)
+        self.assertEqual(SUITE.out("LONGNAME.TXT"), report)
+        self.assertIn(b"LONGNAME", SUITE.statuses())
 
 
 def without_stamps(text):
