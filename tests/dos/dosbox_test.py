@@ -18,6 +18,8 @@ import unittest
 
 DOS, HOST_WOX = sys.argv[1], sys.argv[2]
 HOST_ZELTOMAR = sys.argv[3] if len(sys.argv) > 3 else None
+# The host stopwatch on the test double, its clock answered from a table.
+HOST_ZELTOMAR_WITH_CLOCK = sys.argv[4] if len(sys.argv) > 4 else None
 del sys.argv[1:]
 
 # A hung DOSBox ignores SIGTERM and exits 0 once killed, so every launch
@@ -64,6 +66,37 @@ def keys(*presses):
 LEAVING_KEYS = keys(b" ", b" ", b"c", b" ", b" ", b";", b"e")
 # The same without the leave: the input ends with the menu on the screen.
 STAYING_KEYS = keys(b" ", b" ", b"c", b" ", b" ", b";")
+# Timings read from a table of clock readings, each run left with its last
+# elapsed line on the screen: the worked examples, a continued sequence,
+# midnight, the last half second of a day, and times late in the day,
+# which single precision holds only to 1/128 second. Every capture reads
+# the clock twice (seconds, then the time of day).
+TIMINGS = {
+    "WORKED": [((14, 5, 9, 37), (15, 10, 20, 90))],
+    "CONT": [((14, 5, 9, 37), (15, 10, 20, 90)), ((15, 10, 25, 0), (15, 10, 40, 55))],
+    "NOON": [((12, 0, 0, 12), (12, 0, 0, 67))],
+    "MIDNIGHT": [((23, 59, 58, 0), (0, 0, 3, 0))],
+    "LASTHALF": [((23, 59, 59, 50), (23, 59, 59, 99))],
+    "LATE": [((19, 59, 59, 99), (21, 0, 0, 1)), ((21, 0, 0, 3), (23, 17, 41, 29))],
+    "EARLY": [((0, 0, 0, 1), (4, 33, 4, 33))],
+    # 69999.9978...: the difference rounded to single first would be 70000.
+    "EXACT": [((0, 0, 0, 1), (19, 26, 40, 1))],
+}
+
+
+def timing_table(timings):
+    return b"".join(bytes(reading) * 2 for timing in timings for reading in timing)
+
+
+def timing_keys(timings):
+    """Start and stop each timing, continue between them, and leave the
+    input at the last menu; the elapsed line once more by ";" there."""
+    presses = [b" ", b" "]
+    for _ in timings[1:]:
+        presses += [b"c", b" ", b" "]
+    return keys(*presses, b";")
+
+
 STAMP = re.compile(rb"(Start Time  |Finish Time ) ?\d{1,2}:\d\d:\d\d")
 
 
@@ -310,6 +343,14 @@ class Suite:
         batch.add("SCRDUMP D:\\OUT\\ZLEAVE.SCR", "ZELTOMAR < STAY.KEY")
         batch.status_check("ZSTAY")
         batch.add("SCRDUMP D:\\OUT\\ZSTAY.SCR")
+        for name, timings in TIMINGS.items():
+            for suffix, content in ((".CLK", timing_table(timings)), (".KEY", timing_keys(timings))):
+                with open(os.path.join(self.drive["d"], name + suffix), "wb") as f:
+                    f.write(content)
+            for prefix, tail in (("D", " d"), ("W", "")):
+                out = f"D:\\OUT\\{prefix}{name[:7]}"
+                batch.add(f"CLOCK D:\\{name}.CLK {out}.ST D:\\ZELTOMAR.COM{tail} < D:\\{name}.KEY > {out}.TXT",
+                          f"SCRDUMP {out}.SCR")
 
     def add_old_versions(self, batch):
         batch.add("E:", "ver set 2 0", "WOX zip > D:\\OUT\\DOS20.TXT",
@@ -384,7 +425,7 @@ def setUpModule():
 
 
 def tearDownModule():
-    shutil.rmtree(SUITE.work, ignore_errors=True)
+    if not os.environ.get("KEEP_DOSBOX"): shutil.rmtree(SUITE.work, ignore_errors=True)
 
 
 class Launch(unittest.TestCase):
@@ -564,6 +605,33 @@ class Stopwatch(unittest.TestCase):
         host = host_zeltomar(LEAVING_KEYS, SUITE.work)
         self.assertEqual(without_stamps(dos), without_stamps(host))
         self.assertNotIn(b"ZLEAVE", SUITE.statuses())
+
+    @unittest.skipUnless(HOST_ZELTOMAR_WITH_CLOCK, "no host stopwatch with a table clock given")
+    def test_timings_from_a_table_clock_give_the_hosts_digits(self):
+        for name, timings in TIMINGS.items():
+            for prefix, tail in (("D", "d"), ("W", "")):
+                with self.subTest(timings=name, tail=tail):
+                    paths = []
+                    for suffix, content in ((".clk", timing_table(timings)), (".key", timing_keys(timings))):
+                        paths.append(os.path.join(SUITE.work, "host_times" + suffix))
+                        with open(paths[-1], "wb") as f:
+                            f.write(content)
+                    output = os.path.join(SUITE.work, "host_times.txt")
+                    screen = subprocess.run([HOST_ZELTOMAR_WITH_CLOCK, *paths, tail, output],
+                                            stdout=subprocess.PIPE, timeout=30, check=True).stdout
+                    self.assertEqual(SUITE.out(f"{prefix}{name[:7]}.SCR"), screen)
+                    with open(output, "rb") as f:
+                        self.assertEqual(SUITE.out(f"{prefix}{name[:7]}.TXT"), f.read())
+                    self.assertEqual(SUITE.out(f"{prefix}{name[:7]}.ST"), b"0\r\n")
+
+    def test_table_clock_digits(self):
+        """The worked example's digits, and midnight mended."""
+        rows = {name: SUITE.screen(f"D{name[:7]}.SCR") for name in ("WORKED", "MIDNIGHT", "LASTHALF")}
+        self.assertEqual(rows["WORKED"][14], at(10, b" 1 hour  5 minutes  11.52734 seconds"))
+        self.assertEqual(rows["MIDNIGHT"][14], at(10, b" 5 seconds"))
+        self.assertEqual(SUITE.screen("WEXACT.SCR")[14], at(10, b" 19 hours  26 minutes  39 seconds"))
+        self.assertIn(b"Start Time   2:05:09\r\nFinish Time  3:10:21", SUITE.out("DWORKED.TXT"))
+        self.assertIn(b"Start Time  12:00:00\r\nFinish Time 12:00:00", SUITE.out("DLASTHAL.TXT"))
 
     def test_leaving_clears_the_screen(self):
         self.assertEqual(SUITE.screen("ZLEAVE.SCR"), [b""] * 25)
