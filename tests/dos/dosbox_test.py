@@ -97,6 +97,23 @@ def timing_keys(timings):
     return keys(*presses, b";")
 
 
+def key_script(*keys):
+    """KEYS.COM's script: (ticks to wait, character, scan code, keep the
+    screen before it) for each key."""
+    return b"".join(bytes(k) for k in keys)
+
+
+TICK_SECOND = 18
+# The key prompt at a real console: a key typed ahead of the failure is
+# discarded; the one typed at the prompt answers it, an extended key whole.
+PROMPT_SCRIPTS = {
+    "PROMPT": key_script((0, ord("x"), 0x2D, 0), (TICK_SECOND, ord("y"), 0x15, 1)),
+    "PROMPTF1": key_script((TICK_SECOND, 0, 0x3B, 0)),
+}
+# The stopwatch at a real console: a timing, F1 at the menu for the elapsed
+# line again, Esc to leave, the screen kept before it.
+CONSOLE_TIMING = key_script((3, 32, 0x39, 0), (3, 32, 0x39, 0), (3, 0, 0x3B, 0), (3, 27, 0x01, 1))
+
 STAMP = re.compile(rb"(Start Time  |Finish Time ) ?\d{1,2}:\d\d:\d\d")
 
 
@@ -284,6 +301,7 @@ class Suite:
         self.add_big_index(batch)
         self.add_long_texts(batch)
         self.add_stopwatch(batch)
+        self.add_console_keys(batch)
         self.add_old_versions(batch)
         self.add_faults(batch)
         self.add_foot_of_screen(batch)
@@ -351,6 +369,16 @@ class Suite:
                 out = f"D:\\OUT\\{prefix}{name[:7]}"
                 batch.add(f"CLOCK D:\\{name}.CLK {out}.ST D:\\ZELTOMAR.COM{tail} < D:\\{name}.KEY > {out}.TXT",
                           f"SCRDUMP {out}.SCR")
+
+    def add_console_keys(self, batch):
+        for name, script in (*PROMPT_SCRIPTS.items(), ("ZCONSOLE", CONSOLE_TIMING)):
+            with open(os.path.join(self.drive["d"], name + ".KS"), "wb") as f:
+                f.write(script)
+        batch.add("E:")
+        for name in PROMPT_SCRIPTS:
+            batch.add(f"KEYS D:\\{name}.KS D:\\OUT\\{name}.ST D:\\OUT\\{name}.SCR D:\\WOX.COM zip")
+        batch.add("KEYS D:\\ZCONSOLE.KS D:\\OUT\\ZCONSOLE.ST D:\\OUT\\ZCONSOLE.SCR"
+                  " D:\\CLOCK.COM D:\\WORKED.CLK D:\\OUT\\ZCONSOLC.ST D:\\ZELTOMAR.COM d")
 
     def add_old_versions(self, batch):
         batch.add("E:", "ver set 2 0", "WOX zip > D:\\OUT\\DOS20.TXT",
@@ -425,7 +453,9 @@ def setUpModule():
 
 
 def tearDownModule():
-    if not os.environ.get("KEEP_DOSBOX"): shutil.rmtree(SUITE.work, ignore_errors=True)
+    # KEEP_DOSBOX=1 leaves the drives and what the batch recorded for a look.
+    if not os.environ.get("KEEP_DOSBOX"):
+        shutil.rmtree(SUITE.work, ignore_errors=True)
 
 
 class Launch(unittest.TestCase):
@@ -506,6 +536,32 @@ class VersionCheck(unittest.TestCase):
     def test_dos_1_ends_silently_with_0(self):
         self.assertEqual(SUITE.out("DOS10.TXT"), b"")
         self.assertNotIn(b"DOS10", SUITE.statuses())
+
+
+class ConsoleKeys(unittest.TestCase):
+    def test_the_key_prompt_takes_the_key_typed_at_it(self):
+        for name in PROMPT_SCRIPTS:
+            with self.subTest(script=name):
+                # Exit status 255; every key typed, nothing left over.
+                self.assertEqual(SUITE.out(f"{name}.ST"), b"255\r\n0 0\r\n")
+        rows = SUITE.screen("PROMPT.SCR")
+        report = [i for i, row in enumerate(rows) if row.startswith(b"File not found in module WOX      at address ")]
+        self.assertEqual(len(report), 1, rows)
+        self.assertEqual(rows[report[0] + 1 : report[0] + 3], [b"", b"Hit any key to return to system"])
+
+    @unittest.skipUnless(HOST_ZELTOMAR_WITH_CLOCK, "no host stopwatch with a table clock given")
+    def test_the_stopwatch_at_the_console_shows_what_the_host_shows(self):
+        self.assertEqual(SUITE.out("ZCONSOLE.ST"), b"0\r\n0 0\r\n")
+        self.assertEqual(SUITE.out("ZCONSOLC.ST"), b"0\r\n")
+        paths = []
+        for suffix, content in ((".clk", timing_table(TIMINGS["WORKED"])), (".key", keys(b" ", b" ", b"\0;"))):
+            paths.append(os.path.join(SUITE.work, "host_console" + suffix))
+            with open(paths[-1], "wb") as f:
+                f.write(content)
+        output = os.path.join(SUITE.work, "host_console.txt")
+        screen = subprocess.run([HOST_ZELTOMAR_WITH_CLOCK, *paths, "d", output, "console"],
+                                stdout=subprocess.PIPE, timeout=30, check=True).stdout
+        self.assertEqual(SUITE.out("ZCONSOLE.SCR"), screen)
 
 
 class Faults(unittest.TestCase):

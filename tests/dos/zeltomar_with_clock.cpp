@@ -1,9 +1,10 @@
 // The host stopwatch on the test double, answering the clock from a table
 // as CLOCK.COM answers it under DOSBox, with the keys of a redirected
-// input. Writes the screen it leaves as SCRDUMP.COM does (25 rows of 80
-// characters, each ended by CR LF), and what it wrote to its standard
-// output, which is not the console, into OUTPUT.
-//   zeltomar_with_clock TABLE KEYS TAIL OUTPUT
+// input, where a zero byte and the next one are an extended key. Writes
+// the screen it leaves as SCRDUMP.COM does (25 rows of 80 characters, each
+// ended by CR LF), and what it wrote to its standard output into OUTPUT.
+// With "console", standard output is the console.
+//   zeltomar_with_clock TABLE KEYS TAIL OUTPUT [console]
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -21,8 +22,8 @@ std::string contents(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s TABLE KEYS TAIL OUTPUT\n", argv[0]);
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: %s TABLE KEYS TAIL OUTPUT [console]\n", argv[0]);
         return 2;
     }
     fake::FakePlatform p;
@@ -31,7 +32,14 @@ int main(int argc, char** argv) {
         auto byte = [&](std::size_t k) { return static_cast<unsigned char>(table[i + k]); };
         p.clock.push_back(common::ClockReading{byte(0), byte(1), byte(2), byte(3)});
     }
-    for (char c : contents(argv[2])) p.keys.push_back(common::Key::character(c));
+    std::string keys = contents(argv[2]);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == 0 && i + 1 < keys.size())
+            p.keys.push_back(common::Key::extended(static_cast<std::uint8_t>(keys[++i])));
+        else
+            p.keys.push_back(common::Key::character(keys[i]));
+    }
+    p.console_output = argc > 5 && std::string(argv[5]) == "console";
     p.keys_from_file = true;
     p.tail = argv[3];
     int status = fake::run(p, common::this_program);
