@@ -103,6 +103,17 @@ def key_script(*keys):
     return b"".join(bytes(k) for k in keys)
 
 
+# Command tails exactly as a program may be given them: what the lookup
+# hands over, and the exit status.
+EXACT_TAILS = [
+    (b"   zip", b"cd\\TOOLS\\BIN\\ZIP"),
+    (b"zIp", b"cd\\TOOLS\\BIN\\ZIP"),
+    (b"let\rzip", b"cd\\LETTERS"),
+    (b"let\0zip", b"cd\\LETTERS"),
+    (b"tools ", b"Echo Mo Match Found"),
+    (b" " * 124 + b"zip", b"cd\\TOOLS\\BIN\\ZIP"),
+]
+
 TICK_SECOND = 18
 # The key prompt at a real console: a key typed ahead of the failure is
 # discarded; the one typed at the prompt answers it, an extended key whole.
@@ -110,9 +121,10 @@ PROMPT_SCRIPTS = {
     "PROMPT": key_script((0, ord("x"), 0x2D, 0), (TICK_SECOND, ord("y"), 0x15, 1)),
     "PROMPTF1": key_script((TICK_SECOND, 0, 0x3B, 0)),
 }
-# The stopwatch at a real console: a timing, F1 at the menu for the elapsed
-# line again, Esc to leave, the screen kept before it.
-CONSOLE_TIMING = key_script((3, 32, 0x39, 0), (3, 32, 0x39, 0), (3, 0, 0x3B, 0), (3, 27, 0x01, 1))
+# The stopwatch at a real console: a timing, Ctrl-C at the menu (a key like
+# any other), F1 for the elapsed line again, Esc to leave, the screen kept
+# before it.
+CONSOLE_TIMING = key_script((3, 32, 0x39, 0), (3, 32, 0x39, 0), (3, 3, 0x2E, 0), (3, 0, 0x3B, 0), (3, 27, 0x01, 1))
 
 STAMP = re.compile(rb"(Start Time  |Finish Time ) ?\d{1,2}:\d\d:\d\d")
 
@@ -318,6 +330,14 @@ class Suite:
         batch.add("H:")
         for n in LONG_LENGTHS:
             batch.add(f"WOX l{n} > NUL")
+        batch.add("C:")
+        for i, (tail, _) in enumerate(EXACT_TAILS):
+            with open(os.path.join(self.drive["d"], f"TAIL{i}.BIN"), "wb") as f:
+                f.write(tail)
+            batch.add(f"RUNTAIL D:\\TAIL{i}.BIN D:\\OUT\\TAILS.ST D:\\WOX.COM")
+        with open(os.path.join(self.drive["d"], "TAILZIP.BIN"), "wb") as f:
+            f.write(b"zip")
+        batch.add("E:", "RUNTAIL D:\\TAILZIP.BIN D:\\OUT\\TAILS.ST D:\\WOX.COM > NUL")
         batch.add("set COMSPEC=Z:\\COMMAND.COM")
 
     def add_lookups(self, batch):
@@ -487,12 +507,18 @@ class Lookup(unittest.TestCase):
                 self.assertEqual([line[3:]], self.host_commands(tail))
 
     def test_the_longest_command_lines_arrive_whole(self):
-        recorded = self.recorded()[len(TAILS) :]
+        recorded = self.recorded()[len(TAILS) : len(TAILS) + len(LONG_LENGTHS)]
         self.assertEqual(len(recorded), len(LONG_LENGTHS))
         for n, line in zip(LONG_LENGTHS, recorded):
             with self.subTest(length=n):
                 self.assertEqual(line, b"/C cd\\" + long_name(n))
                 self.assertEqual(len(line), 3 + n)
+
+    def test_an_exact_command_tail_is_taken_by_its_rules(self):
+        recorded = self.recorded()[len(TAILS) + len(LONG_LENGTHS) :]
+        self.assertEqual(recorded, [b"/C " + command for _, command in EXACT_TAILS])
+        # The lookups, then a missing index.
+        self.assertEqual(SUITE.out("TAILS.ST"), b"0\r\n" * len(EXACT_TAILS) + b"255\r\n")
 
     def test_the_directory_change_outlasts_the_program(self):
         cases = {
@@ -554,7 +580,7 @@ class ConsoleKeys(unittest.TestCase):
         self.assertEqual(SUITE.out("ZCONSOLE.ST"), b"0\r\n0 0\r\n")
         self.assertEqual(SUITE.out("ZCONSOLC.ST"), b"0\r\n")
         paths = []
-        for suffix, content in ((".clk", timing_table(TIMINGS["WORKED"])), (".key", keys(b" ", b" ", b"\0;"))):
+        for suffix, content in ((".clk", timing_table(TIMINGS["WORKED"])), (".key", keys(b" ", b" ", b"\3", b"\0;"))):
             paths.append(os.path.join(SUITE.work, "host_console" + suffix))
             with open(paths[-1], "wb") as f:
                 f.write(content)
