@@ -7,7 +7,7 @@ namespace wox {
 
 Ancestry::~Ancestry() {
     while (depth_ > 0) pop();
-    common::string_space().release(reinterpret_cast<char*>(entries_));
+    common::string_space().resize_far_table(reinterpret_cast<char*>(entries_), 0, 0);
 }
 
 void Ancestry::forget(const Entry& e) {
@@ -52,22 +52,40 @@ void Ancestry::settle() {
         LineView line{e.data, e.size};
         char* copy = reader_ ? reader_->give_up_copy(line) : nullptr;
         if (copy) {
-            copy = space.resize(copy, e.size, e.size);
+            copy = space.resize(copy, e.size, e.size);  // shrinks in place
         } else {
             copy = space.allocate(e.size);
             if (e.size) __builtin_memcpy(copy, e.data, e.size);
         }
         e.data = copy;
         e.settled = true;
+        space.set_owner(copy, const_cast<char**>(&e.data));
     }
 }
 
-// The table grows by doubling; it only gets as long as the tree is deep.
+// The table grows by doubling, at the far end of the string space, where
+// it leaves no hole for the lines; it only gets as long as the tree is
+// deep.
 void Ancestry::grow_entries() {
     std::size_t grown = entry_capacity_ ? entry_capacity_ * 2 : 16;
-    entries_ = reinterpret_cast<Entry*>(common::string_space().resize(
+    entries_ = reinterpret_cast<Entry*>(common::string_space().resize_far_table(
         reinterpret_cast<char*>(entries_), grown * sizeof(Entry), depth_ * sizeof(Entry)));
     entry_capacity_ = grown;
+    own_copies();
+}
+
+// Each copy's owner is its entry, wherever the table now lies.
+void Ancestry::own_copies() {
+    for (std::size_t i = 0; i < depth_; ++i)
+        if (entries_[i].settled)
+            common::string_space().set_owner(const_cast<char*>(entries_[i].data),
+                                             const_cast<char**>(&entries_[i].data));
+}
+
+void Ancestry::hold_still() {
+    for (std::size_t i = 0; i < depth_; ++i)
+        if (entries_[i].settled)
+            common::string_space().set_owner(const_cast<char*>(entries_[i].data), nullptr);
 }
 
 }  // namespace wox

@@ -16,9 +16,10 @@
 // Lines are kept as the reader's views and copied only when the reader is
 // about to overwrite them, so most lines are never copied at all. Each
 // copy is a block of its own, just as long as its line, given back when
-// the line is dropped; a line the reader had to copy itself is taken over
-// rather than copied again. So the ancestry needs room for the lines it
-// keeps, once, and for nothing else but its small table.
+// the line is dropped, and the string space may move it to close the holes
+// that dropped lines leave; a line the reader had to copy itself is taken
+// over rather than copied again. So the ancestry needs room for the lines
+// it keeps, once, and for nothing else but its small table.
 #pragma once
 
 #include <cstddef>
@@ -60,6 +61,10 @@ public:
     static void settle(void* ancestry) { static_cast<Ancestry*>(ancestry)->settle(); }
     void settle();
 
+    // Keeps every copied line where it is from here on, so that views of
+    // them stay good while other texts are made.
+    void hold_still();
+
     bool empty() const { return depth_ == 0; }
 
     // The nearest kept line; only when not empty.
@@ -87,6 +92,7 @@ private:
     }
     static void forget(const Entry& e);
     void grow_entries();
+    void own_copies();
 
     Entry* entries_ = nullptr;
     std::size_t depth_ = 0;

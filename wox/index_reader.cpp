@@ -94,6 +94,7 @@ LineView IndexReader::read_item(Site site) {
     if (peek() < 0) common::fail(Failure::input_past_end_of_file, site);
 
     views_expire();
+    start_copy_afresh();
     spill_size_ = 0;
     auto keep = [this](int c) {
         char ch = static_cast<char>(c);
@@ -111,7 +112,7 @@ LineView IndexReader::read_item(Site site) {
             take();
             take_line_feed_after_cr();
         }
-        return LineView{spill_, spill_size_};
+        return copy_view();
     }
 
     while (peek() == '\t') take();
@@ -128,7 +129,7 @@ LineView IndexReader::read_item(Site site) {
         keep(c);
     }
     while (spill_size_ > 0 && spill_[spill_size_ - 1] == ' ') --spill_size_;
-    return LineView{spill_, spill_size_};
+    return copy_view();
 }
 
 void IndexReader::spill(const char* from, std::size_t count) {
@@ -138,11 +139,31 @@ void IndexReader::spill(const char* from, std::size_t count) {
         constexpr std::size_t step = 512;
         std::size_t grown = (spill_size_ + count + step - 1) / step * step;
         if (grown > Text::longest) grown = Text::longest;
-        spill_ = common::string_space().resize(spill_, grown, spill_size_);
+        auto& space = common::string_space();
+        if (!spill_) {
+            spill_ = space.allocate_last(grown);
+            space.set_owner(spill_, &spill_);
+        } else {
+            spill_ = space.resize(spill_, grown, spill_size_);
+        }
         spill_capacity_ = grown;
     }
     __builtin_memcpy(spill_ + spill_size_, from, count);
     spill_size_ += count;
+}
+
+// No view lies in the copy any more, so it starts again, after every other
+// block: nothing is allocated while a line is read, so it grows in place.
+void IndexReader::start_copy_afresh() {
+    common::string_space().release(spill_);
+    spill_ = nullptr;
+    spill_size_ = spill_capacity_ = 0;
+}
+void IndexReader::hold_copy_still() { common::string_space().set_owner(spill_, nullptr); }
+
+LineView IndexReader::copy_view() {
+    hold_copy_still();
+    return LineView{spill_, spill_size_};
 }
 
 char* IndexReader::give_up_copy(LineView view) {
@@ -157,6 +178,7 @@ char* IndexReader::give_up_copy(LineView view) {
 // inner LFs, or end at the end of the file or at a Ctrl-Z.
 IndexLine IndexReader::read_line(Site site) {
     views_expire();
+    start_copy_afresh();
     if (peek() < 0) common::fail(Failure::input_past_end_of_file, site);
 
     spill_size_ = 0;
@@ -206,6 +228,7 @@ IndexLine IndexReader::read_line(Site site) {
         take();
     }
     if (!line.data) line = LineView{spill_, spill_size_};
+    if (line.data == spill_) hold_copy_still();
     if (line.size > Text::longest) line.size = Text::longest;
 
     std::size_t wanted = find_byte(line.data, line.size, match_start_.first);

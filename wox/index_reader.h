@@ -94,6 +94,9 @@ private:
     bool refill();
     void take_line_feed_after_cr();
     void spill(const char* from, std::size_t count);
+    void start_copy_afresh();
+    void hold_copy_still();
+    LineView copy_view();
 
     common::Handle handle_;
     std::size_t capacity_;
@@ -111,7 +114,8 @@ private:
 
     // Holds a line that crosses a refill or had NULs taken out of it. It
     // grows in steps, in place where it can, so that a line as long as a
-    // text can be needs little more room than itself.
+    // text can be needs little more room than itself; the string space may
+    // move it while no view lies in it.
     char* spill_ = nullptr;
     std::size_t spill_size_ = 0;
     std::size_t spill_capacity_ = 0;

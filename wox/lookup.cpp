@@ -112,6 +112,7 @@ void look_up(const Text& tail) {
         }
         IndexLine line = index.read_line();
         if (matches(line, tail)) {
+            ancestry.hold_still();
             common::Site hand_over = common::Site::here();
             common::run_command(Text::join(Text("cd"), rebuild_path(line.text, ancestry, hand_over)),
                                 hand_over);

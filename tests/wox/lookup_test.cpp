@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -194,6 +196,38 @@ TEST(Lookup, KeepsADeepChainInRoomForItsLinesOnce) {
         // A path too long for a command line fails as such, deep as it is.
         o = run_wox(chain + groups + "\\---YYY\r\n", "yyy", block, pool);
         EXPECT_EQ(o.report, "Illegal function call") << "block " << block;
+    }
+}
+
+// Random drawings of short and long lines at random depths: the lookup
+// needs room for what the ancestry keeps while a line is read, plus that
+// line, once, and a small margin for its buffers and table, however the
+// lines came and went.
+TEST(Lookup, NeedsRoomForTheLinesItKeepsOnce) {
+    std::mt19937 random(11);
+    for (int trial = 0; trial < 300; ++trial) {
+        std::string index = header;
+        std::vector<std::size_t> chain;  // the sizes of the lines kept, by depth
+        std::size_t most = 0;
+        for (int i = 0, lines = 5 + static_cast<int>(random() % 40); i < lines; ++i) {
+            std::size_t depth = std::min<std::size_t>(random() % (chain.size() + 2), 30);
+            std::size_t name = random() % 4 == 0 ? 1000 + random() % 12000 : 1 + random() % 40;
+            std::string line;
+            for (std::size_t d = 0; d < depth; ++d) line += "|   ";
+            line += "+---" + std::string(name, 'A');
+            std::size_t kept = 0;
+            for (std::size_t size : chain) kept += size;
+            most = std::max(most, kept + line.size());
+            chain.resize(std::min(depth, chain.size()));
+            chain.push_back(line.size());
+            index += line + "\r\n";
+        }
+        index += "\\---ZIP\r\n";
+        for (std::size_t block : {100u, 512u}) {
+            Outcome o = run_wox(index, "zip", block, most + 4096);
+            EXPECT_EQ(o.commands, std::vector<std::string>{"cd\\ZIP"})
+                << "trial " << trial << ": " << o.report;
+        }
     }
 }
 
