@@ -63,27 +63,40 @@ _start:
     xorl %ebp, %ebp
     calll dos_main
 
-# Only DOS 2 and later know function 4Ch; DOS 1 ends a .COM by INT 20h.
+# The version check comes first here too: DOS 1 ends silently (it knows no
+# function 4Ch, and ends a .COM by INT 20h); 2.0 to 2.09 are told they are
+# too old, with status 255; later ones are told that memory is short, with
+# status 0, as any start-up failure ends.
 too_little_memory:
     movw $0x3000, %ax
     int $0x21
     cmpb $2, %al
-    jb 5f
-    movw $out_of_memory_text, %si
-4:  lodsb
+    jb 9f
+    ja 5f
+    cmpb $10, %ah
+    jae 5f
+    movw $too_old_text, %si
+    movb $0xFF, %bl
+    jmp 6f
+5:  movw $out_of_memory_text, %si
+    movb $0, %bl
+6:  lodsb
     testb %al, %al
-    jz 6f
+    jz 7f
     movb %al, %dl
     movb $0x06, %ah
     int $0x21
-    jmp 4b
-6:  movw $0x4C00, %ax
+    jmp 6b
+7:  movb %bl, %al
+    movb $0x4C, %ah
     int $0x21
-5:  int $0x20
+9:  int $0x20
 
     .section .rodata.start, "a"
 out_of_memory_text:
     .asciz "Out of memory"
+too_old_text:
+    .asciz "\r\nrun-time error R6004\r\n- DOS 2.10 or later required"
     .text
 )");
 

@@ -441,11 +441,13 @@ class Suite:
         must tell. Last in the batch, as a program that runs over its block
         can hang the machine."""
         batch.add("E:")
-        for program, rest in self.PROGRAMS:
-            image = paragraphs(0x100 + os.path.getsize(os.path.join(DOS, program + ".COM")))
-            for size in range(image, start_up_floor(program), 2):
-                batch.add(f"RUNIN {size} D:\\OUT\\{program[0]}SWEEP.ST D:\\{program}.COM{rest}"
-                          f" >> D:\\OUT\\{program[0]}SWEEP.TXT", f"echo. >> D:\\OUT\\{program[0]}SWEEP.TXT")
+        for version, name in (("", "SWEEP"), ("/V2.0 ", "OLD")):
+            for program, rest in self.PROGRAMS:
+                image = paragraphs(0x100 + os.path.getsize(os.path.join(DOS, program + ".COM")))
+                out = f"D:\\OUT\\{program[0]}{name}"
+                for size in range(image, start_up_floor(program), 2):
+                    batch.add(f"RUNIN {version}{size} {out}.ST D:\\{program}.COM{rest} >> {out}.TXT",
+                              f"echo. >> {out}.TXT")
 
     # ---- reading back ----
 
@@ -607,15 +609,20 @@ class SmallBlock(unittest.TestCase):
                     self.assertEqual(SUITE.out(f"{program}{size}.ST"), b"0\r\n")
 
     def test_a_block_too_small_for_the_data_itself_is_told_by_the_start_up(self):
+        # After the version check, as ever: DOS 2.0 is told it is too old.
+        too_old = (b"255", b"run-time error R6004")
         for program in ("W", "Z"):
-            with self.subTest(program=program):
-                statuses = (SUITE.out(f"{program}SWEEP.ST") or b"").split(b"\r\n")[:-1]
-                outputs = (SUITE.out(f"{program}SWEEP.TXT") or b"").split(b"\r\n")[:-1]
-                self.assertEqual(len(statuses), len(outputs))
-                loaded = [(s, o) for s, o in zip(statuses, outputs) if s != b"EXEC 8"]
-                self.assertGreater(len(loaded), 3)
-                self.assertLess(len(loaded), len(statuses))
-                self.assertEqual(set(loaded), {(b"0", b"Out of memory")})
+            for name, outcome in (("SWEEP", (b"0", b"Out of memory")), ("OLD", too_old)):
+                with self.subTest(program=program, version=name):
+                    statuses = (SUITE.out(f"{program}{name}.ST") or b"").split(b"\r\n")[:-1]
+                    # A blank line before R6004 and another after it.
+                    outputs = [o for o in (SUITE.out(f"{program}{name}.TXT") or b"").split(b"\r\n")[:-1]
+                               if o not in (b"", b"- DOS 2.10 or later required")]
+                    loaded = [s for s in statuses if s != b"EXEC 8"]
+                    self.assertGreater(len(loaded), 3)
+                    self.assertLess(len(loaded), len(statuses))
+                    self.assertEqual(set(loaded), {outcome[0]})
+                    self.assertEqual(outputs, [outcome[1]] * len(loaded))
 
     def test_a_block_that_holds_them_runs_the_program(self):
         self.assertTrue(SUITE.out("WENOUGH.TXT").startswith(b"\r\nFile not found in module WOX"))

@@ -1,12 +1,39 @@
 // RUNIN.COM: starts a program when the largest free memory block holds
 // just the given number of paragraphs, so that DOS gives it that much
-// (less the copy of the environment), and appends its exit status.
-//   RUNIN paragraphs statusfile program [tail]
+// (less the copy of the environment), and appends its exit status. With
+// /V and a version, function 30h answers the program with that version
+// (as "ver set" would, which RUNIN itself could then not run under).
+//   RUNIN [/Vmajor.minor] paragraphs statusfile program [tail]
 #include "common/frame.h"
 #include "dos/platform/memory_block.h"
+#include "dos/runtime/handlers.h"
 #include "tests/dos/helpers/child.h"
 
+extern "C" {
+volatile std::uint16_t version_answer;    // AL major, AH minor
+volatile std::uint16_t version_chain[2];  // the system's handler: offset, segment
+void version_service();
+}
+
+asm(R"(
+    .text
+version_service:
+    cmpb $0x30, %ah
+    je 1f
+    ljmpw *%cs:version_chain
+1:  movw %cs:version_answer, %ax
+    iretw
+)");
+
 namespace {
+
+// "/V2.0" as AL 2 and AH 0, the order function 30h answers in.
+std::uint16_t version_word(const char* text) {
+    std::uint32_t major = dos_test::number(text);
+    while (*text && *text != '.') ++text;
+    std::uint32_t minor = *text ? dos_test::number(text + 1) : 0;
+    return static_cast<std::uint16_t>(minor << 8 | major);
+}
 
 constexpr int most_held = 16;
 
@@ -31,6 +58,11 @@ void release(std::uint16_t segment) {
 void run_in_block_main() {
     common::Bytes own = common::platform().raw_command_tail();
     dos_test::Word size = dos_test::word_at(own, 0);
+    bool fake_version = size.text[0] == '/' && (size.text[1] == 'V' || size.text[1] == 'v');
+    if (fake_version) {
+        version_answer = version_word(size.text + 2);
+        size = dos_test::word_at(own, size.end);
+    }
     dos_test::Word status_file = dos_test::word_at(own, size.end);
     dos_test::Word program = dos_test::word_at(own, status_file.end);
     auto paragraphs = static_cast<std::uint16_t>(dos_test::number(size.text));
@@ -47,7 +79,15 @@ void run_in_block_main() {
     release(block);
 
     dos::CommandTail tail = dos::command_tail("", own.data + program.end, own.size - program.end);
+    dos::FarAddress system = dos::get_vector(0x21);
+    if (fake_version) {
+        version_chain[0] = system.offset;
+        version_chain[1] = system.segment;
+        dos::set_vector(0x21, {dos::our_segment(), static_cast<std::uint16_t>(dos::offset_of(
+                                                       reinterpret_cast<const void*>(version_service)))});
+    }
     std::uint16_t error = dos::start_program(program.text, tail);
+    if (fake_version) dos::set_vector(0x21, system);
     while (count > 0) release(held[--count]);
     dos_test::record_outcome(status_file.text, error);
 }
