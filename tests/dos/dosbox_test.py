@@ -441,7 +441,7 @@ class Suite:
         must tell. Last in the batch, as a program that runs over its block
         can hang the machine."""
         batch.add("E:")
-        for version, name in (("", "SWEEP"), ("/V2.0 ", "OLD")):
+        for version, name in (("", "SWEEP"), ("/V2.0 ", "OLD"), ("/V1.0 ", "ONE")):
             for program, rest in self.PROGRAMS:
                 image = paragraphs(0x100 + os.path.getsize(os.path.join(DOS, program + ".COM")))
                 out = f"D:\\OUT\\{program[0]}{name}"
@@ -609,10 +609,11 @@ class SmallBlock(unittest.TestCase):
                     self.assertEqual(SUITE.out(f"{program}{size}.ST"), b"0\r\n")
 
     def test_a_block_too_small_for_the_data_itself_is_told_by_the_start_up(self):
-        # After the version check, as ever: DOS 2.0 is told it is too old.
+        # After the version check, as ever: DOS 2.0 is told it is too old,
+        # DOS 1 is left silently.
         too_old = (b"255", b"run-time error R6004")
         for program in ("W", "Z"):
-            for name, outcome in (("SWEEP", (b"0", b"Out of memory")), ("OLD", too_old)):
+            for name, outcome in (("SWEEP", (b"0", b"Out of memory")), ("OLD", too_old), ("ONE", (b"0", None))):
                 with self.subTest(program=program, version=name):
                     statuses = (SUITE.out(f"{program}{name}.ST") or b"").split(b"\r\n")[:-1]
                     # A blank line before R6004 and another after it.
@@ -622,7 +623,7 @@ class SmallBlock(unittest.TestCase):
                     self.assertGreater(len(loaded), 3)
                     self.assertLess(len(loaded), len(statuses))
                     self.assertEqual(set(loaded), {outcome[0]})
-                    self.assertEqual(outputs, [outcome[1]] * len(loaded))
+                    self.assertEqual(outputs, [outcome[1]] * len(loaded) if outcome[1] else [])
 
     def test_a_block_that_holds_them_runs_the_program(self):
         self.assertTrue(SUITE.out("WENOUGH.TXT").startswith(b"\r\nFile not found in module WOX"))
