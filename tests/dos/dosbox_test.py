@@ -67,7 +67,7 @@ LEAVING_KEYS = keys(b" ", b" ", b"c", b" ", b" ", b";", b"e")
 # The same without the leave: the input ends with the menu on the screen.
 STAYING_KEYS = keys(b" ", b" ", b"c", b" ", b" ", b";")
 # Timings read from a table of clock readings, each run left with its last
-# elapsed line on the screen: the worked examples, a continued sequence,
+# elapsed line on the screen: ordinary timings, a continued sequence,
 # midnight, the last half second of a day, and times late in the day,
 # which single precision holds only to 1/128 second. Every capture reads
 # the clock twice (seconds, then the time of day).
@@ -715,7 +715,7 @@ class Stopwatch(unittest.TestCase):
                     self.assertEqual(SUITE.out(f"{prefix}{name[:7]}.ST"), b"0\r\n")
 
     def test_table_clock_digits(self):
-        """The worked example's digits, and midnight mended."""
+        """Digits known by heart, and midnight mended."""
         rows = {name: SUITE.screen(f"D{name[:7]}.SCR") for name in ("WORKED", "MIDNIGHT", "LASTHALF")}
         self.assertEqual(rows["WORKED"][14], at(10, b" 1 hour  5 minutes  11.52734 seconds"))
         self.assertEqual(rows["MIDNIGHT"][14], at(10, b" 5 seconds"))
