@@ -72,7 +72,7 @@ STAYING_KEYS = keys(b" ", b" ", b"c", b" ", b" ", b";")
 # which single precision holds only to 1/128 second. Every capture reads
 # the clock twice (seconds, then the time of day).
 TIMINGS = {
-    "WORKED": [((14, 5, 9, 37), (15, 10, 20, 90))],
+    "HOUR": [((14, 5, 9, 37), (15, 10, 20, 90))],
     "CONT": [((14, 5, 9, 37), (15, 10, 20, 90)), ((15, 10, 25, 0), (15, 10, 40, 55))],
     "NOON": [((12, 0, 0, 12), (12, 0, 0, 67))],
     "MIDNIGHT": [((23, 59, 58, 0), (0, 0, 3, 0))],
@@ -398,7 +398,7 @@ class Suite:
         for name in PROMPT_SCRIPTS:
             batch.add(f"KEYS D:\\{name}.KS D:\\OUT\\{name}.ST D:\\OUT\\{name}.SCR D:\\WOX.COM zip")
         batch.add("KEYS D:\\ZCONSOLE.KS D:\\OUT\\ZCONSOLE.ST D:\\OUT\\ZCONSOLE.SCR"
-                  " D:\\CLOCK.COM D:\\WORKED.CLK D:\\OUT\\ZCONSOLC.ST D:\\ZELTOMAR.COM d")
+                  " D:\\CLOCK.COM D:\\HOUR.CLK D:\\OUT\\ZCONSOLC.ST D:\\ZELTOMAR.COM d")
 
     def add_old_versions(self, batch):
         batch.add("E:", "ver set 2 0", "WOX zip > D:\\OUT\\DOS20.TXT",
@@ -582,7 +582,7 @@ class ConsoleKeys(unittest.TestCase):
         self.assertEqual(SUITE.out("ZCONSOLE.ST"), b"0\r\n0 0\r\n")
         self.assertEqual(SUITE.out("ZCONSOLC.ST"), b"0\r\n")
         paths = []
-        for suffix, content in ((".clk", timing_table(TIMINGS["WORKED"])), (".key", keys(b" ", b" ", b"\3", b"\0;"))):
+        for suffix, content in ((".clk", timing_table(TIMINGS["HOUR"])), (".key", keys(b" ", b" ", b"\3", b"\0;"))):
             paths.append(os.path.join(SUITE.work, "host_console" + suffix))
             with open(paths[-1], "wb") as f:
                 f.write(content)
@@ -716,11 +716,11 @@ class Stopwatch(unittest.TestCase):
 
     def test_table_clock_digits(self):
         """Digits known by heart, and midnight mended."""
-        rows = {name: SUITE.screen(f"D{name[:7]}.SCR") for name in ("WORKED", "MIDNIGHT", "LASTHALF")}
-        self.assertEqual(rows["WORKED"][14], at(10, b" 1 hour  5 minutes  11.52734 seconds"))
+        rows = {name: SUITE.screen(f"D{name[:7]}.SCR") for name in ("HOUR", "MIDNIGHT", "LASTHALF")}
+        self.assertEqual(rows["HOUR"][14], at(10, b" 1 hour  5 minutes  11.52734 seconds"))
         self.assertEqual(rows["MIDNIGHT"][14], at(10, b" 5 seconds"))
         self.assertEqual(SUITE.screen("WEXACT.SCR")[14], at(10, b" 19 hours  26 minutes  39 seconds"))
-        self.assertIn(b"Start Time   2:05:09\r\nFinish Time  3:10:21", SUITE.out("DWORKED.TXT"))
+        self.assertIn(b"Start Time   2:05:09\r\nFinish Time  3:10:21", SUITE.out("DHOUR.TXT"))
         self.assertIn(b"Start Time  12:00:00\r\nFinish Time 12:00:00", SUITE.out("DLASTHAL.TXT"))
 
     def test_leaving_clears_the_screen(self):
