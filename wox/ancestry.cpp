@@ -6,8 +6,12 @@
 namespace wox {
 
 Ancestry::~Ancestry() {
-    common::string_space().release(reinterpret_cast<char*>(entries_));
-    common::string_space().release(bytes_);
+    while (depth_ > 0) pop();
+    common::string_space().resize_far_table(reinterpret_cast<char*>(entries_), 0, 0);
+}
+
+void Ancestry::forget(const Entry& e) {
+    if (e.settled) common::string_space().release(const_cast<char*>(e.data));
 }
 
 // Only a line with a smaller column than every later line of the run can
@@ -33,46 +37,55 @@ void Ancestry::keep_run(const PlainRun& run) {
     std::size_t kept = lowest <= root_column ? 0 : below;
     while (kept > 0 && entries_[kept - 1].column >= lowest) --kept;
     if (kept == below) return;
-    if (entries_[kept].settled) bytes_used_ = entries_[kept].offset;
+    for (std::size_t i = kept; i < below; ++i) forget(entries_[i]);
     __builtin_memmove(entries_ + kept, entries_ + below, (depth_ - below) * sizeof(Entry));
     depth_ -= below - kept;
 }
 
 // Settled lines lie below borrowed ones, so the borrowed run is on top.
 void Ancestry::settle() {
+    auto& space = common::string_space();
     std::size_t first = depth_;
     while (first > 0 && !entries_[first - 1].settled) --first;
     for (std::size_t i = first; i < depth_; ++i) {
         Entry& e = entries_[i];
-        reserve_bytes(bytes_used_ + e.size);
-        if (e.size) __builtin_memcpy(bytes_ + bytes_used_, e.borrowed, e.size);
-        e.offset = bytes_used_;
+        LineView line{e.data, e.size};
+        char* copy = reader_ ? reader_->give_up_copy(line) : nullptr;
+        if (copy) {
+            copy = space.resize(copy, e.size, e.size);  // shrinks in place
+        } else {
+            copy = space.allocate(e.size);
+            if (e.size) __builtin_memcpy(copy, e.data, e.size);
+        }
+        e.data = copy;
         e.settled = true;
-        bytes_used_ += e.size;
+        space.set_owner(copy, const_cast<char**>(&e.data));
     }
 }
 
-// Both grow by doubling; the chain only gets as long as the tree is deep.
+// The table grows by doubling, at the far end of the string space, where
+// it leaves no hole for the lines; it only gets as long as the tree is
+// deep.
 void Ancestry::grow_entries() {
-    auto& space = common::string_space();
     std::size_t grown = entry_capacity_ ? entry_capacity_ * 2 : 16;
-    auto* bigger = reinterpret_cast<Entry*>(space.allocate(grown * sizeof(Entry)));
-    if (depth_) __builtin_memcpy(bigger, entries_, depth_ * sizeof(Entry));
-    space.release(reinterpret_cast<char*>(entries_));
-    entries_ = bigger;
+    entries_ = reinterpret_cast<Entry*>(common::string_space().resize_far_table(
+        reinterpret_cast<char*>(entries_), grown * sizeof(Entry), depth_ * sizeof(Entry)));
     entry_capacity_ = grown;
+    own_copies();
 }
 
-void Ancestry::reserve_bytes(std::size_t bytes) {
-    if (bytes <= byte_capacity_) return;
-    auto& space = common::string_space();
-    std::size_t grown = byte_capacity_ ? byte_capacity_ * 2 : 512;
-    while (grown < bytes) grown *= 2;
-    char* bigger = space.allocate(grown);
-    if (bytes_used_) __builtin_memcpy(bigger, bytes_, bytes_used_);
-    space.release(bytes_);
-    bytes_ = bigger;
-    byte_capacity_ = grown;
+// Each copy's owner is its entry, wherever the table now lies.
+void Ancestry::own_copies() {
+    for (std::size_t i = 0; i < depth_; ++i)
+        if (entries_[i].settled)
+            common::string_space().set_owner(const_cast<char*>(entries_[i].data),
+                                             const_cast<char**>(&entries_[i].data));
+}
+
+void Ancestry::hold_still() {
+    for (std::size_t i = 0; i < depth_; ++i)
+        if (entries_[i].settled)
+            common::string_space().set_owner(const_cast<char*>(entries_[i].data), nullptr);
 }
 
 }  // namespace wox

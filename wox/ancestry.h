@@ -14,7 +14,12 @@
 // first such line.
 //
 // Lines are kept as the reader's views and copied only when the reader is
-// about to overwrite them, so most lines are never copied at all.
+// about to overwrite them, so most lines are never copied at all. Each
+// copy is a block of its own, just as long as its line, given back when
+// the line is dropped, and the string space may move it to close the holes
+// that dropped lines leave; a line the reader had to copy itself is taken
+// over rather than copied again. So the ancestry needs room for the lines
+// it keeps, once, and for nothing else but its small table.
 #pragma once
 
 #include <cstddef>
@@ -45,29 +50,36 @@ public:
     // Keeps a run of plain lines as keep() would have kept them one by one.
     void keep_run(const PlainRun& run);
 
-    // Copies every line still held as a view; hooked to the reader.
+    // Keeps the lines of `reader` from here on: they are settled whenever
+    // the reader is about to overwrite them.
+    void follow(IndexReader& reader) {
+        reader_ = &reader;
+        reader.before_views_expire(settle, this);
+    }
+
+    // Copies every line still held as a view.
     static void settle(void* ancestry) { static_cast<Ancestry*>(ancestry)->settle(); }
     void settle();
+
+    // Keeps every copied line where it is from here on, so that views of
+    // them stay good while other texts are made.
+    void hold_still();
 
     bool empty() const { return depth_ == 0; }
 
     // The nearest kept line; only when not empty.
     LineView top() const {
         const Entry& e = entries_[depth_ - 1];
-        return LineView{e.settled ? bytes_ + e.offset : e.borrowed, e.size};
+        return LineView{e.data, e.size};
     }
 
-    void pop() {
-        const Entry& e = entries_[--depth_];
-        if (e.settled) bytes_used_ = e.offset;
-    }
+    void pop() { forget(entries_[--depth_]); }
 
 private:
     static constexpr std::size_t root_column = 2;
 
     struct Entry {
-        const char* borrowed;  // the reader's view, until settled
-        std::size_t offset;    // into bytes_, once settled
+        const char* data;  // the reader's view, or the copy once settled
         std::uint16_t size;
         std::uint16_t column;
         bool settled;
@@ -75,18 +87,17 @@ private:
 
     void push(LineView line, std::size_t column) {
         if (depth_ == entry_capacity_) grow_entries();
-        entries_[depth_++] = Entry{line.data, 0, static_cast<std::uint16_t>(line.size),
+        entries_[depth_++] = Entry{line.data, static_cast<std::uint16_t>(line.size),
                                    static_cast<std::uint16_t>(column), false};
     }
+    static void forget(const Entry& e);
     void grow_entries();
-    void reserve_bytes(std::size_t bytes);
+    void own_copies();
 
     Entry* entries_ = nullptr;
     std::size_t depth_ = 0;
     std::size_t entry_capacity_ = 0;
-    char* bytes_ = nullptr;
-    std::size_t bytes_used_ = 0;
-    std::size_t byte_capacity_ = 0;
+    IndexReader* reader_ = nullptr;
 };
 
 }  // namespace wox

@@ -89,11 +89,12 @@ void IndexReader::take_line_feed_after_cr() {
     if (peek() == '\n') take();
 }
 
-Text IndexReader::read_item(Site site) {
+LineView IndexReader::read_item(Site site) {
     while (peek() == ' ') take();
     if (peek() < 0) common::fail(Failure::input_past_end_of_file, site);
 
     views_expire();
+    start_copy_afresh();
     spill_size_ = 0;
     auto keep = [this](int c) {
         char ch = static_cast<char>(c);
@@ -111,7 +112,7 @@ Text IndexReader::read_item(Site site) {
             take();
             take_line_feed_after_cr();
         }
-        return Text(spill_, spill_size_, site);
+        return copy_view();
     }
 
     while (peek() == '\t') take();
@@ -128,30 +129,56 @@ Text IndexReader::read_item(Site site) {
         keep(c);
     }
     while (spill_size_ > 0 && spill_[spill_size_ - 1] == ' ') --spill_size_;
-    return Text(spill_, spill_size_, site);
+    return copy_view();
 }
 
 void IndexReader::spill(const char* from, std::size_t count) {
     if (spill_size_ + count > Text::longest) count = Text::longest - spill_size_;
     if (count == 0) return;
     if (spill_size_ + count > spill_capacity_) {
-        std::size_t grown = spill_capacity_ ? spill_capacity_ * 2 : 256;
-        while (grown < spill_size_ + count) grown *= 2;
+        constexpr std::size_t step = 512;
+        std::size_t grown = (spill_size_ + count + step - 1) / step * step;
         if (grown > Text::longest) grown = Text::longest;
-        char* bigger = common::string_space().allocate(grown);
-        if (spill_size_) __builtin_memcpy(bigger, spill_, spill_size_);
-        common::string_space().release(spill_);
-        spill_ = bigger;
+        auto& space = common::string_space();
+        if (!spill_) {
+            spill_ = space.allocate_last(grown);
+            space.set_owner(spill_, &spill_);
+        } else {
+            spill_ = space.resize(spill_, grown, spill_size_);
+        }
         spill_capacity_ = grown;
     }
     __builtin_memcpy(spill_ + spill_size_, from, count);
     spill_size_ += count;
 }
 
+// No view lies in the copy any more, so it starts again, after every other
+// block: nothing is allocated while a line is read, so it grows in place.
+void IndexReader::start_copy_afresh() {
+    common::string_space().release(spill_);
+    spill_ = nullptr;
+    spill_size_ = spill_capacity_ = 0;
+}
+void IndexReader::hold_copy_still() { common::string_space().set_owner(spill_, nullptr); }
+
+LineView IndexReader::copy_view() {
+    hold_copy_still();
+    return LineView{spill_, spill_size_};
+}
+
+char* IndexReader::give_up_copy(LineView view) {
+    if (!spill_ || view.data < spill_ || view.data >= spill_ + spill_capacity_) return nullptr;
+    char* copy = spill_;
+    spill_ = nullptr;
+    spill_size_ = spill_capacity_ = 0;
+    return copy;
+}
+
 // Any line, not only a plain one: it may cross a refill, hold NULs or
 // inner LFs, or end at the end of the file or at a Ctrl-Z.
 IndexLine IndexReader::read_line(Site site) {
     views_expire();
+    start_copy_afresh();
     if (peek() < 0) common::fail(Failure::input_past_end_of_file, site);
 
     spill_size_ = 0;
@@ -201,6 +228,7 @@ IndexLine IndexReader::read_line(Site site) {
         take();
     }
     if (!line.data) line = LineView{spill_, spill_size_};
+    if (line.data == spill_) hold_copy_still();
     if (line.size > Text::longest) line.size = Text::longest;
 
     std::size_t wanted = find_byte(line.data, line.size, match_start_.first);

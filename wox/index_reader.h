@@ -68,7 +68,8 @@ public:
         expiry_context_ = context;
     }
 
-    common::Text read_item(common::Site site = common::Site::here());
+    // An item of the header, as a view like a line's.
+    LineView read_item(common::Site site = common::Site::here());
     IndexLine read_line(common::Site site = common::Site::here());
 
     // Takes the plain lines that follow in the buffer and cannot match: each
@@ -77,6 +78,11 @@ public:
     // before any other line; the run may be empty. The room for its marks
     // lasts as long as its view.
     PlainRun take_plain_run();
+
+    // The storage under `view` when the view lies in the reader's own copy
+    // of a line: the caller owns it from then on, and the reader starts a
+    // new copy for the next line. Null for a view into the buffer.
+    char* give_up_copy(LineView view);
 
     // True when nothing is left before the end; takes nothing.
     bool at_end() {
@@ -92,6 +98,9 @@ private:
     bool refill();
     void take_line_feed_after_cr();
     void spill(const char* from, std::size_t count);
+    void start_copy_afresh();
+    void hold_copy_still();
+    LineView copy_view();
 
     common::Handle handle_;
     std::size_t capacity_;
@@ -107,7 +116,10 @@ private:
         if (expiry_hook_) expiry_hook_(expiry_context_);
     }
 
-    // Holds a line that crosses a refill or had NULs taken out of it.
+    // Holds a line that crosses a refill or had NULs taken out of it. It
+    // grows in steps, in place where it can, so that a line as long as a
+    // text can be needs little more room than itself; the string space may
+    // move it while no view lies in it.
     char* spill_ = nullptr;
     std::size_t spill_size_ = 0;
     std::size_t spill_capacity_ = 0;

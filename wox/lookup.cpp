@@ -25,7 +25,7 @@ common::Handle open_index() {
 
 // Header items are passed over up to the root line, such as "C:.".
 void skip_header(IndexReader& index) {
-    for (Text item; !(item.length() >= 3 && item.at(2) == ':' && item.at(3) == '.');)
+    for (LineView item{nullptr, 0}; !(item.size >= 3 && item.data[1] == ':' && item.data[2] == '.');)
         item = index.read_item();
 }
 
@@ -57,11 +57,20 @@ LineView drop_group(LineView slot) {
     return LineView{slot.data + 4, slot.size - 4};
 }
 
-Text backslash_and(LineView name) { return Text::join(Text("\\"), Text(name.data, name.size)); }
+// "cd" and the path must fit one command line. A longer path could never
+// be handed over, so it fails as the hand-over would, before any text of
+// that length is made: a long name cannot run the text storage out.
+constexpr std::size_t longest_path = common::longest_command_line - 2;
+
+// "\NAME" in front of the path gathered so far.
+Text with_name_in_front(LineView name, const Text& path, common::Site site) {
+    if (1 + name.size + path.length() > longest_path) common::fail(Failure::illegal_function_call, site);
+    return Text::join(Text::join(Text("\\"), Text(name.data, name.size)), path);
+}
 
 // From the matching line up through its ancestors, each name in front of
 // the path gathered so far: "\TOOLS\BIN\ZIP".
-Text rebuild_path(LineView slot, Ancestry& ancestry) {
+Text rebuild_path(LineView slot, Ancestry& ancestry, common::Site site) {
     Text path;
     for (;;) {
         std::size_t column = marker_column(slot);
@@ -69,9 +78,9 @@ Text rebuild_path(LineView slot, Ancestry& ancestry) {
         if (column == 0) common::fail(Failure::illegal_function_call);
         do {
             slot = drop_group(slot);
-            if (column == 2) return Text::join(backslash_and(slot), path);
+            if (column == 2) return with_name_in_front(slot, path, site);
         } while (begins_prefix_group(slot));
-        path = Text::join(backslash_and(slot), path);
+        path = with_name_in_front(slot, path, site);
 
         ancestry.drop_from(column);
         // Nothing above: the walk has left the drawing.
@@ -94,7 +103,7 @@ void look_up(const Text& tail) {
     skip_header(index);
 
     Ancestry ancestry;
-    index.before_views_expire(Ancestry::settle, &ancestry);
+    ancestry.follow(index);
     for (;;) {
         // Most lines cannot match: they only join the ancestry, in bulk.
         PlainRun plain = index.take_plain_run();
@@ -104,7 +113,10 @@ void look_up(const Text& tail) {
         }
         IndexLine line = index.read_line();
         if (matches(line, tail)) {
-            common::run_command(Text::join(Text("cd"), rebuild_path(line.text, ancestry)));
+            ancestry.hold_still();
+            common::Site hand_over = common::Site::here();
+            common::run_command(Text::join(Text("cd"), rebuild_path(line.text, ancestry, hand_over)),
+                                hand_over);
             common::normal_end();
         }
         ancestry.keep(line.text, line.marker_column);

@@ -13,6 +13,9 @@ ENTRY(_start)
 /* Deep enough for the deepest call chain plus the BIOS and DOS, which run
  * on our stack, and an interrupt or two on top. */
 __stack_size = 0x1000;
+/* Below this much the start-up cannot even report that memory is short
+ * through the failure report, which needs its data and some stack. */
+__start_up_floor = __bss_end + 0x400;
 
 SECTIONS
 {

@@ -65,8 +65,6 @@ invalid_opcode_fault:
 
 namespace dos {
 
-namespace {
-
 FarAddress get_vector(std::uint8_t number) {
     std::uint16_t segment, offset;
     asm volatile(
@@ -91,6 +89,8 @@ void set_vector(std::uint8_t number, FarAddress to) {
           "b"(static_cast<std::uint32_t>(to.segment))
         : "memory");
 }
+
+namespace {
 
 FarAddress ours(void (*handler)()) {
     return {our_segment(), static_cast<std::uint16_t>(offset_of(reinterpret_cast<const void*>(handler)))};

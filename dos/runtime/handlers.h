@@ -5,7 +5,13 @@
 
 #include <cstdint>
 
+#include "dos/runtime/far_memory.h"
+
 namespace dos {
+
+// An interrupt vector, read and set through DOS.
+FarAddress get_vector(std::uint8_t number);
+void set_vector(std::uint8_t number, FarAddress to);
 
 void install_handlers();
 void restore_handlers();

@@ -5,8 +5,8 @@
 
 namespace dos {
 
-// One past the highest byte of the stack, as DOS set it: the top of the
-// segment, or lower when the system had less memory to give.
+// One past the highest byte of the stack: FFFEh in a whole segment, or the
+// top of the memory block when the system gave less.
 std::uint32_t stack_top();
 
 }  // namespace dos

@@ -18,6 +18,8 @@ import unittest
 
 DOS, HOST_WOX = sys.argv[1], sys.argv[2]
 HOST_ZELTOMAR = sys.argv[3] if len(sys.argv) > 3 else None
+# The host stopwatch on the test double, its clock answered from a table.
+HOST_ZELTOMAR_WITH_CLOCK = sys.argv[4] if len(sys.argv) > 4 else None
 del sys.argv[1:]
 
 # A hung DOSBox ignores SIGTERM and exits 0 once killed, so every launch
@@ -32,6 +34,17 @@ TAILS = ["zip", "let", "s", "ray", "old", "chess", "xyz"]
 
 BIG_TARGET = "ZTARGET"
 
+# Command lines of the longest lengths the interpreter takes: "cd\" and a
+# name of the length that makes them so.
+LONG_LENGTHS = range(121, 125)
+
+
+def long_name(length):
+    return b"L%d" % length + b"X" * (length - len("cd\\") - 4)
+
+
+LONG_DRAWING = [b"+---" + long_name(n) for n in LONG_LENGTHS[:-1]] + [b"\\---" + long_name(LONG_LENGTHS[-1])]
+
 
 def keys(*presses):
     """Redirected input as the stopwatch reads it: each wait for a key
@@ -43,11 +56,102 @@ def keys(*presses):
 LEAVING_KEYS = keys(b" ", b" ", b"c", b" ", b" ", b";", b"e")
 # The same without the leave: the input ends with the menu on the screen.
 STAYING_KEYS = keys(b" ", b" ", b"c", b" ", b" ", b";")
+# Timings read from a table of clock readings, each run left with its last
+# elapsed line on the screen: ordinary timings, a continued sequence,
+# midnight, the last half second of a day, and times late in the day,
+# which single precision holds only to 1/128 second. Every capture reads
+# the clock twice (seconds, then the time of day).
+TIMINGS = {
+    "HOUR": [((14, 5, 9, 37), (15, 10, 20, 90))],
+    "CONT": [((14, 5, 9, 37), (15, 10, 20, 90)), ((15, 10, 25, 0), (15, 10, 40, 55))],
+    "NOON": [((12, 0, 0, 12), (12, 0, 0, 67))],
+    "MIDNIGHT": [((23, 59, 58, 0), (0, 0, 3, 0))],
+    "LASTHALF": [((23, 59, 59, 50), (23, 59, 59, 99))],
+    "LATE": [((19, 59, 59, 99), (21, 0, 0, 1)), ((21, 0, 0, 3), (23, 17, 41, 29))],
+    "EARLY": [((0, 0, 0, 1), (4, 33, 4, 33))],
+    # 69999.9978...: the difference rounded to single first would be 70000.
+    "EXACT": [((0, 0, 0, 1), (19, 26, 40, 1))],
+}
+
+
+def timing_table(timings):
+    return b"".join(bytes(reading) * 2 for timing in timings for reading in timing)
+
+
+def timing_keys(timings):
+    """Start and stop each timing, continue between them, and leave the
+    input at the last menu; the elapsed line once more by ";" there."""
+    presses = [b" ", b" "]
+    for _ in timings[1:]:
+        presses += [b"c", b" ", b" "]
+    return keys(*presses, b";")
+
+
+def key_script(*keys):
+    """KEYS.COM's script: (ticks to wait, character, scan code, keep the
+    screen before it) for each key."""
+    return b"".join(bytes(k) for k in keys)
+
+
+# Command tails exactly as a program may be given them: what the lookup
+# hands over, and the exit status.
+EXACT_TAILS = [
+    (b"   zip", b"cd\\TOOLS\\BIN\\ZIP"),
+    (b"zIp", b"cd\\TOOLS\\BIN\\ZIP"),
+    (b"let\rzip", b"cd\\LETTERS"),
+    (b"let\0zip", b"cd\\LETTERS"),
+    (b"tools ", b"Echo Mo Match Found"),
+    (b" " * 124 + b"zip", b"cd\\TOOLS\\BIN\\ZIP"),
+]
+
+TICK_SECOND = 18
+# The key prompt at a real console: a key typed ahead of the failure is
+# discarded; the one typed at the prompt answers it, an extended key whole.
+PROMPT_SCRIPTS = {
+    "PROMPT": key_script((0, ord("x"), 0x2D, 0), (TICK_SECOND, ord("y"), 0x15, 1)),
+    "PROMPTF1": key_script((TICK_SECOND, 0, 0x3B, 0)),
+}
+# The stopwatch at a real console: a timing, Ctrl-C at the menu (a key like
+# any other), F1 for the elapsed line again, Esc to leave, the screen kept
+# before it.
+CONSOLE_TIMING = key_script((3, 32, 0x39, 0), (3, 32, 0x39, 0), (3, 3, 0x2E, 0), (3, 0, 0x3B, 0), (3, 27, 0x01, 1))
+
 STAMP = re.compile(rb"(Start Time  |Finish Time ) ?\d{1,2}:\d\d:\d\d")
+
+
+def symbol(program, name):
+    """An address the linker map of a DOS program gives."""
+    with open(os.path.join(DOS, program + ".elf.map")) as f:
+        found = re.search(r"0x([0-9a-f]+) +%s = " % re.escape(name), f.read())
+    return int(found.group(1), 16)
+
+
+def paragraphs(size):
+    return (size + 15) // 16
+
+
+# What a program's memory block must hold, in paragraphs: its data and
+# stack; below the start-up floor not even the failure report fits.
+STACK_SIZE = 0x1000
+
+
+def needed(program):
+    return paragraphs(symbol(program, "__bss_end") + STACK_SIZE)
+
+
+def start_up_floor(program):
+    return paragraphs(symbol(program, "__start_up_floor"))
 
 
 def crlf(lines):
     return b"".join(line + b"\r\n" for line in lines)
+
+
+# Texts as long as a text can be, where WOX.COM's storage holds them once.
+LONGEST_TEXT = 32767
+LONG_TEXTS_INDEX = b"H" * 17000 + b"\r\n" + HEADER + crlf([b"+---" + b"L" * 8189, b"\\---ZIP"])
+LONGEST_LINE_INDEX = HEADER + crlf([b"+---" + b"M" * (LONGEST_TEXT - 4), b"\\---ZIP"])
+LONG_NAME_INDEX = HEADER + crlf([b"+---A", b"\\---" + b"Z" * 8096])
 
 
 def make_tools_tree(root, with_index=True):
@@ -164,7 +268,7 @@ class Suite:
 
     def __init__(self):
         self.work = tempfile.mkdtemp(prefix="dosbox-")
-        self.drive = {letter: os.path.join(self.work, letter) for letter in "cdefg"}
+        self.drive = {letter: os.path.join(self.work, letter) for letter in "cdefghijk"}
         for path in self.drive.values():
             os.makedirs(path)
         os.makedirs(os.path.join(self.drive["d"], "OUT"))
@@ -179,6 +283,16 @@ class Suite:
             f.write(HEADER + crlf(lines))
         os.makedirs(os.path.join(self.drive["g"], self.big_path))
         self.big_lines = len(lines)
+        with open(os.path.join(self.drive["h"], "TREEINFO.WOX"), "wb") as f:
+            f.write(HEADER + crlf(LONG_DRAWING))
+        with open(os.path.join(self.drive["i"], "TREEINFO.WOX"), "wb") as f:
+            f.write(LONG_TEXTS_INDEX)
+        with open(os.path.join(self.drive["k"], "TREEINFO.WOX"), "wb") as f:
+            f.write(LONGEST_LINE_INDEX)
+        for drive in "ik":
+            os.makedirs(os.path.join(self.drive[drive], "ZIP"))
+        with open(os.path.join(self.drive["j"], "TREEINFO.WOX"), "wb") as f:
+            f.write(LONG_NAME_INDEX)
 
         batch = Batch()
         self.add_recorded_lookups(batch)
@@ -186,10 +300,14 @@ class Suite:
         self.add_missing_index(batch)
         self.add_rebuild(batch)
         self.add_big_index(batch)
+        self.add_long_texts(batch)
         self.add_stopwatch(batch)
+        self.add_console_keys(batch)
         self.add_old_versions(batch)
         self.add_faults(batch)
         self.add_foot_of_screen(batch)
+        self.add_small_blocks(batch)
+        self.add_smallest_blocks(batch)
         run_dosbox(self.drive, batch, self.work)
 
     # ---- the cases ----
@@ -198,6 +316,17 @@ class Suite:
         batch.add("C:", "cd \\", "set COMSPEC=D:\\RECORD.COM")
         for tail in TAILS:
             batch.add(f"WOX {tail} > NUL")
+        batch.add("H:")
+        for n in LONG_LENGTHS:
+            batch.add(f"WOX l{n} > NUL")
+        batch.add("C:")
+        for i, (tail, _) in enumerate(EXACT_TAILS):
+            with open(os.path.join(self.drive["d"], f"TAIL{i}.BIN"), "wb") as f:
+                f.write(tail)
+            batch.add(f"RUNTAIL D:\\TAIL{i}.BIN D:\\OUT\\TAILS.ST D:\\WOX.COM")
+        with open(os.path.join(self.drive["d"], "TAILZIP.BIN"), "wb") as f:
+            f.write(b"zip")
+        batch.add("E:", "RUNTAIL D:\\TAILZIP.BIN D:\\OUT\\TAILS.ST D:\\WOX.COM > NUL")
         batch.add("set COMSPEC=Z:\\COMMAND.COM")
 
     def add_lookups(self, batch):
@@ -222,6 +351,16 @@ class Suite:
         batch.status_check("BIG")
         batch.add("cd > D:\\OUT\\BIG.CD")
 
+    def add_long_texts(self, batch):
+        batch.add("I:", "cd \\", "WOX zip > D:\\OUT\\LONG.TXT")
+        batch.status_check("LONG")
+        batch.add("cd > D:\\OUT\\LONG.CD")
+        batch.add("K:", "cd \\", "WOX zip > D:\\OUT\\LONGEST.TXT")
+        batch.status_check("LONGEST")
+        batch.add("cd > D:\\OUT\\LONGEST.CD")
+        batch.add("J:", "WOX zzz > D:\\OUT\\LONGNAME.TXT",
+                  "if errorlevel 255 echo LONGNAME >> D:\\OUT\\STATUS.TXT")
+
     def add_stopwatch(self, batch):
         for name, key_bytes in (("LEAVE.KEY", LEAVING_KEYS), ("STAY.KEY", STAYING_KEYS)):
             with open(os.path.join(self.drive["d"], name), "wb") as f:
@@ -231,6 +370,24 @@ class Suite:
         batch.add("SCRDUMP D:\\OUT\\ZLEAVE.SCR", "ZELTOMAR < STAY.KEY")
         batch.status_check("ZSTAY")
         batch.add("SCRDUMP D:\\OUT\\ZSTAY.SCR")
+        for name, timings in TIMINGS.items():
+            for suffix, content in ((".CLK", timing_table(timings)), (".KEY", timing_keys(timings))):
+                with open(os.path.join(self.drive["d"], name + suffix), "wb") as f:
+                    f.write(content)
+            for prefix, tail in (("D", " d"), ("W", "")):
+                out = f"D:\\OUT\\{prefix}{name[:7]}"
+                batch.add(f"CLOCK D:\\{name}.CLK {out}.ST D:\\ZELTOMAR.COM{tail} < D:\\{name}.KEY > {out}.TXT",
+                          f"SCRDUMP {out}.SCR")
+
+    def add_console_keys(self, batch):
+        for name, script in (*PROMPT_SCRIPTS.items(), ("ZCONSOLE", CONSOLE_TIMING)):
+            with open(os.path.join(self.drive["d"], name + ".KS"), "wb") as f:
+                f.write(script)
+        batch.add("E:")
+        for name in PROMPT_SCRIPTS:
+            batch.add(f"KEYS D:\\{name}.KS D:\\OUT\\{name}.ST D:\\OUT\\{name}.SCR D:\\WOX.COM zip")
+        batch.add("KEYS D:\\ZCONSOLE.KS D:\\OUT\\ZCONSOLE.ST D:\\OUT\\ZCONSOLE.SCR"
+                  " D:\\CLOCK.COM D:\\HOUR.CLK D:\\OUT\\ZCONSOLC.ST D:\\ZELTOMAR.COM d")
 
     def add_old_versions(self, batch):
         batch.add("E:", "ver set 2 0", "WOX zip > D:\\OUT\\DOS20.TXT",
@@ -249,6 +406,37 @@ class Suite:
         # Enough lines to leave the cursor on row 25 when WOX starts.
         batch.add("C:", "cd \\", "cls", *[f"echo line {n}" for n in range(1, 31)])
         batch.add("WOX xyz", "SCRDUMP D:\\OUT\\FOOT.SCR")
+
+    # The block DOS gives is what is free, less the copy of the environment
+    # that it takes first (well below 64 paragraphs here).
+    BLOCKS = {
+        "enough": lambda program: needed(program) + 64,
+        "short": lambda program: needed(program) - 1,
+        "tiny": lambda program: start_up_floor(program) - 1,
+    }
+    PROGRAMS = (("WOX", " zip"), ("ZELTOMAR", " < D:\\LEAVE.KEY"))
+
+    def add_small_blocks(self, batch):
+        batch.add("E:")
+        for size, paragraphs_for in self.BLOCKS.items():
+            for program, rest in self.PROGRAMS:
+                name = f"{program[0]}{size.upper()}"
+                batch.add(f"RUNIN {paragraphs_for(program)} D:\\OUT\\{name}.ST D:\\{program}.COM{rest}"
+                          f" > D:\\OUT\\{name}.TXT")
+
+    def add_smallest_blocks(self, batch):
+        """From blocks DOS cannot load the program into, up to the start-up
+        floor: where the data does not even fit, the start-up code itself
+        must tell. Last in the batch, as a program that runs over its block
+        can hang the machine."""
+        batch.add("E:")
+        for version, name in (("", "SWEEP"), ("/V2.0 ", "OLD"), ("/V1.0 ", "ONE")):
+            for program, rest in self.PROGRAMS:
+                image = paragraphs(0x100 + os.path.getsize(os.path.join(DOS, program + ".COM")))
+                out = f"D:\\OUT\\{program[0]}{name}"
+                for size in range(image, start_up_floor(program), 2):
+                    batch.add(f"RUNIN {version}{size} {out}.ST D:\\{program}.COM{rest} >> {out}.TXT",
+                              f"echo. >> {out}.TXT")
 
     # ---- reading back ----
 
@@ -276,7 +464,9 @@ def setUpModule():
 
 
 def tearDownModule():
-    shutil.rmtree(SUITE.work, ignore_errors=True)
+    # KEEP_DOSBOX=1 leaves the drives and what the batch recorded for a look.
+    if not os.environ.get("KEEP_DOSBOX"):
+        shutil.rmtree(SUITE.work, ignore_errors=True)
 
 
 class Launch(unittest.TestCase):
@@ -296,13 +486,30 @@ class Lookup(unittest.TestCase):
             make_tools_tree(host_root)
         return host_wox(host_root, tail, comspec=recorder)[1]
 
+    def recorded(self):
+        return (SUITE.out("COMMANDS.TXT") or b"").split(b"\r\n")[:-1]
+
     def test_command_lines_are_the_hosts(self):
-        recorded = (SUITE.out("COMMANDS.TXT") or b"").split(b"\r\n")[:-1]
+        recorded = self.recorded()[: len(TAILS)]
         self.assertEqual(len(recorded), len(TAILS))
         for tail, line in zip(TAILS, recorded):
             with self.subTest(tail=tail):
-                self.assertTrue(line.startswith(b" /C "), line)
-                self.assertEqual([line[4:]], self.host_commands(tail))
+                self.assertTrue(line.startswith(b"/C "), line)
+                self.assertEqual([line[3:]], self.host_commands(tail))
+
+    def test_the_longest_command_lines_arrive_whole(self):
+        recorded = self.recorded()[len(TAILS) : len(TAILS) + len(LONG_LENGTHS)]
+        self.assertEqual(len(recorded), len(LONG_LENGTHS))
+        for n, line in zip(LONG_LENGTHS, recorded):
+            with self.subTest(length=n):
+                self.assertEqual(line, b"/C cd\\" + long_name(n))
+                self.assertEqual(len(line), 3 + n)
+
+    def test_an_exact_command_tail_is_taken_by_its_rules(self):
+        recorded = self.recorded()[len(TAILS) + len(LONG_LENGTHS) :]
+        self.assertEqual(recorded, [b"/C " + command for _, command in EXACT_TAILS])
+        # The lookups, then a missing index.
+        self.assertEqual(SUITE.out("TAILS.ST"), b"0\r\n" * len(EXACT_TAILS) + b"255\r\n")
 
     def test_the_directory_change_outlasts_the_program(self):
         cases = {
@@ -348,12 +555,70 @@ class VersionCheck(unittest.TestCase):
         self.assertNotIn(b"DOS10", SUITE.statuses())
 
 
+class ConsoleKeys(unittest.TestCase):
+    def test_the_key_prompt_takes_the_key_typed_at_it(self):
+        for name in PROMPT_SCRIPTS:
+            with self.subTest(script=name):
+                # Exit status 255; every key typed, nothing left over.
+                self.assertEqual(SUITE.out(f"{name}.ST"), b"255\r\n0 0\r\n")
+        rows = SUITE.screen("PROMPT.SCR")
+        report = [i for i, row in enumerate(rows) if row.startswith(b"File not found in module WOX      at address ")]
+        self.assertEqual(len(report), 1, rows)
+        self.assertEqual(rows[report[0] + 1 : report[0] + 3], [b"", b"Hit any key to return to system"])
+
+    @unittest.skipUnless(HOST_ZELTOMAR_WITH_CLOCK, "no host stopwatch with a table clock given")
+    def test_the_stopwatch_at_the_console_shows_what_the_host_shows(self):
+        self.assertEqual(SUITE.out("ZCONSOLE.ST"), b"0\r\n0 0\r\n")
+        self.assertEqual(SUITE.out("ZCONSOLC.ST"), b"0\r\n")
+        paths = []
+        for suffix, content in ((".clk", timing_table(TIMINGS["HOUR"])), (".key", keys(b" ", b" ", b"\3", b"\0;"))):
+            paths.append(os.path.join(SUITE.work, "host_console" + suffix))
+            with open(paths[-1], "wb") as f:
+                f.write(content)
+        output = os.path.join(SUITE.work, "host_console.txt")
+        screen = subprocess.run([HOST_ZELTOMAR_WITH_CLOCK, *paths, "d", output, "console"],
+                                stdout=subprocess.PIPE, timeout=30, check=True).stdout
+        self.assertEqual(SUITE.out("ZCONSOLE.SCR"), screen)
+
+
 class Faults(unittest.TestCase):
     def test_a_fault_ends_the_program_with_a_message_and_255(self):
         for kind, message in (("divide", b"Divide overflow"), ("opcode", b"Invalid instruction")):
             with self.subTest(kind=kind):
                 self.assertEqual(SUITE.out(f"{kind.upper()}.TXT"), b"\r\n" + message + b"\r\n" + b"\r\n" + message + b"\r\n")
                 self.assertEqual(SUITE.statuses().count(kind.upper().encode()), 2)
+
+
+class SmallBlock(unittest.TestCase):
+    def test_a_block_too_small_for_data_and_stack_is_the_start_up_out_of_memory(self):
+        for program in ("W", "Z"):
+            for size in ("SHORT", "TINY"):
+                with self.subTest(program=program, size=size):
+                    self.assertEqual(SUITE.out(f"{program}{size}.TXT"), b"Out of memory")
+                    self.assertEqual(SUITE.out(f"{program}{size}.ST"), b"0\r\n")
+
+    def test_a_block_too_small_for_the_data_itself_is_told_by_the_start_up(self):
+        # After the version check, as ever: DOS 2.0 is told it is too old,
+        # DOS 1 is left silently.
+        too_old = (b"255", b"run-time error R6004")
+        for program in ("W", "Z"):
+            for name, outcome in (("SWEEP", (b"0", b"Out of memory")), ("OLD", too_old), ("ONE", (b"0", None))):
+                with self.subTest(program=program, version=name):
+                    statuses = (SUITE.out(f"{program}{name}.ST") or b"").split(b"\r\n")[:-1]
+                    # A blank line before R6004 and another after it.
+                    outputs = [o for o in (SUITE.out(f"{program}{name}.TXT") or b"").split(b"\r\n")[:-1]
+                               if o not in (b"", b"- DOS 2.10 or later required")]
+                    loaded = [s for s in statuses if s != b"EXEC 8"]
+                    self.assertGreater(len(loaded), 3)
+                    self.assertLess(len(loaded), len(statuses))
+                    self.assertEqual(set(loaded), {outcome[0]})
+                    self.assertEqual(outputs, [outcome[1]] * len(loaded) if outcome[1] else [])
+
+    def test_a_block_that_holds_them_runs_the_program(self):
+        self.assertTrue(SUITE.out("WENOUGH.TXT").startswith(b"\r\nFile not found in module WOX"))
+        self.assertEqual(SUITE.out("WENOUGH.ST"), b"255\r\n")
+        self.assertEqual(without_stamps(SUITE.out("ZENOUGH.TXT")), without_stamps(SUITE.out("ZLEAVE.TXT")))
+        self.assertEqual(SUITE.out("ZENOUGH.ST"), b"0\r\n")
 
 
 class Rebuild(unittest.TestCase):
@@ -384,6 +649,25 @@ class BigIndex(unittest.TestCase):
         self.assertNotIn(b"BIG", SUITE.statuses())
 
 
+class LongTexts(unittest.TestCase):
+    def test_texts_as_long_as_a_text_can_be_are_read(self):
+        for name, drive in (("LONG", "I"), ("LONGEST", "K")):
+            with self.subTest(index=name):
+                self.assertEqual(SUITE.out(f"{name}.TXT"), b"")
+                self.assertEqual(SUITE.out(f"{name}.CD"), drive.encode() + b":\\ZIP\r\n")
+                self.assertNotIn(name.encode(), SUITE.statuses())
+
+    def test_a_long_matching_name_is_too_long_a_path_as_on_the_host(self):
+        host_root = os.path.join(SUITE.work, "host_j")
+        os.makedirs(host_root, exist_ok=True)
+        with open(os.path.join(host_root, "treeinfo.wox"), "wb") as f:
+            f.write(LONG_NAME_INDEX)
+        report, _ = host_wox(host_root, "zzz")
+        self.assertTrue(report.startswith(b"\r\nIllegal function call in module WOX"), report)
+        self.assertEqual(SUITE.out("LONGNAME.TXT"), report)
+        self.assertIn(b"LONGNAME", SUITE.statuses())
+
+
 def without_stamps(text):
     return STAMP.sub(rb"\1<stamp>", text)
 
@@ -400,6 +684,33 @@ class Stopwatch(unittest.TestCase):
         host = host_zeltomar(LEAVING_KEYS, SUITE.work)
         self.assertEqual(without_stamps(dos), without_stamps(host))
         self.assertNotIn(b"ZLEAVE", SUITE.statuses())
+
+    @unittest.skipUnless(HOST_ZELTOMAR_WITH_CLOCK, "no host stopwatch with a table clock given")
+    def test_timings_from_a_table_clock_give_the_hosts_digits(self):
+        for name, timings in TIMINGS.items():
+            for prefix, tail in (("D", "d"), ("W", "")):
+                with self.subTest(timings=name, tail=tail):
+                    paths = []
+                    for suffix, content in ((".clk", timing_table(timings)), (".key", timing_keys(timings))):
+                        paths.append(os.path.join(SUITE.work, "host_times" + suffix))
+                        with open(paths[-1], "wb") as f:
+                            f.write(content)
+                    output = os.path.join(SUITE.work, "host_times.txt")
+                    screen = subprocess.run([HOST_ZELTOMAR_WITH_CLOCK, *paths, tail, output],
+                                            stdout=subprocess.PIPE, timeout=30, check=True).stdout
+                    self.assertEqual(SUITE.out(f"{prefix}{name[:7]}.SCR"), screen)
+                    with open(output, "rb") as f:
+                        self.assertEqual(SUITE.out(f"{prefix}{name[:7]}.TXT"), f.read())
+                    self.assertEqual(SUITE.out(f"{prefix}{name[:7]}.ST"), b"0\r\n")
+
+    def test_table_clock_digits(self):
+        """Digits known by heart, and midnight mended."""
+        rows = {name: SUITE.screen(f"D{name[:7]}.SCR") for name in ("HOUR", "MIDNIGHT", "LASTHALF")}
+        self.assertEqual(rows["HOUR"][14], at(10, b" 1 hour  5 minutes  11.52734 seconds"))
+        self.assertEqual(rows["MIDNIGHT"][14], at(10, b" 5 seconds"))
+        self.assertEqual(SUITE.screen("WEXACT.SCR")[14], at(10, b" 19 hours  26 minutes  39 seconds"))
+        self.assertIn(b"Start Time   2:05:09\r\nFinish Time  3:10:21", SUITE.out("DHOUR.TXT"))
+        self.assertIn(b"Start Time  12:00:00\r\nFinish Time 12:00:00", SUITE.out("DLASTHAL.TXT"))
 
     def test_leaving_clears_the_screen(self):
         self.assertEqual(SUITE.screen("ZLEAVE.SCR"), [b""] * 25)

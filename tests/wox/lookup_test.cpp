@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "tests/double/fake_platform.h"
 
 namespace {
@@ -24,11 +27,13 @@ struct Outcome {
     std::string report;  // the message of a failure report
 };
 
-Outcome run_wox(const std::string& index, const std::string& tail, std::size_t block = 512) {
+Outcome run_wox(const std::string& index, const std::string& tail, std::size_t block = 512,
+                std::size_t pool = 1 << 20) {
     fake::FakePlatform p;
     p.files["\\treeinfo.wox"] = index;
     p.tail = tail;
     p.block_size = block;
+    p.text_storage_size = pool;
     Outcome o{fake::run(p, common::this_program), p.commands, ""};
     if (o.status == 255) {
         auto at = p.stdout_text.find(" in module WOX      at address ");
@@ -133,6 +138,96 @@ TEST(Lookup, PathLongerThanTheInterpreterTakes) {
     check(
         {"122 characters", deep(60), "bbb", "cd\\" + std::string(60, 'A') + "\\" + std::string(60, 'B'), ""});
     check({"123 characters", deep(61), "bbb", "", "Illegal function call"});
+}
+
+// Texts as long as a text can be, read where the storage holds them once:
+// WOX.COM has about 37 KB of it and reads a sector at a time.
+TEST(Lookup, LongTextsNeedTheirOwnRoomOnce) {
+    constexpr std::size_t dos_pool = 37 * 1024;
+    const std::string longest(common::Text::longest - 4, 'L');
+    Case cases[] = {
+        {"a line of 8,193 characters", header + "+---" + std::string(8189, 'L') + "\r\n\\---ZIP\r\n", "zip",
+         "cd\\ZIP", ""},
+        {"the longest line", header + "+---" + longest + "\r\n\\---ZIP\r\n", "zip", "cd\\ZIP", ""},
+        {"the longest line later on",
+         header + "+---A\r\n+---B\r\n|   \\---C\r\n+---" + longest + "\r\n|   \\---D\r\n\\---ZIP\r\n", "zip",
+         "cd\\ZIP", ""},
+        {"a header item of 17,000 characters", std::string(17000, 'H') + "\r\n" + header + "\\---ZIP\r\n",
+         "zip", "cd\\ZIP", ""},
+        {"the longest header item",
+         std::string(common::Text::longest, 'H') + "\r\n" + header + "\\---ZIP\r\n", "zip", "cd\\ZIP", ""},
+        // The path is too long for the interpreter, not for the storage.
+        {"a matching name of 8,096 characters", header + "+---" + std::string(8096, 'Z') + "\r\n", "zzz", "",
+         "Illegal function call"},
+        {"a long name under a long line", header + "+---" + longest + "\r\n|   \\---ZIP\r\n", "zip", "",
+         "Illegal function call"},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t block : {100u, 512u}) {
+            Outcome o = run_wox(c.index, c.tail, block, dos_pool);
+            if (c.failure.empty()) {
+                EXPECT_EQ(o.commands, std::vector<std::string>{c.command}) << c.what << " / block " << block;
+                EXPECT_EQ(o.status, 0) << c.what << ": " << o.report;
+            } else {
+                EXPECT_EQ(o.report, c.failure) << c.what << " / block " << block;
+            }
+        }
+    }
+}
+
+// A chain of 1,024 levels, each line longer than the last, ahead of the
+// line that matches: every line of it is kept until the match comes, and
+// the lines need not fit more than once.
+TEST(Lookup, KeepsADeepChainInRoomForItsLinesOnce) {
+    std::string chain = header, groups;
+    std::size_t kept = 0;
+    for (std::size_t depth = 0; depth < 1024; ++depth, groups += "|   ") {
+        std::string line = groups + "+---" + std::string(1000, 'D');
+        chain += line + "\r\n";
+        kept += line.size();
+    }
+    ASSERT_GT(chain.size(), 2'000'000u);
+    // The lines, with a little to spare for the table and the buffers.
+    std::size_t pool = kept + kept / 8 + 128 * 1024;
+    for (std::size_t block : {512u, 64u * 1024}) {
+        Outcome o = run_wox(chain + "\\---ZIP\r\n", "zip", block, pool);
+        EXPECT_EQ(o.commands, std::vector<std::string>{"cd\\ZIP"}) << "block " << block << ": " << o.report;
+        // A path too long for a command line fails as such, deep as it is.
+        o = run_wox(chain + groups + "\\---YYY\r\n", "yyy", block, pool);
+        EXPECT_EQ(o.report, "Illegal function call") << "block " << block;
+    }
+}
+
+// Random drawings of short and long lines at random depths: the lookup
+// needs room for what the ancestry keeps while a line is read, plus that
+// line, once, and a small margin for its buffers and table, however the
+// lines came and went.
+TEST(Lookup, NeedsRoomForTheLinesItKeepsOnce) {
+    std::mt19937 random(11);
+    for (int trial = 0; trial < 300; ++trial) {
+        std::string index = header;
+        std::vector<std::size_t> chain;  // the sizes of the lines kept, by depth
+        std::size_t most = 0;
+        for (int i = 0, lines = 5 + static_cast<int>(random() % 40); i < lines; ++i) {
+            std::size_t depth = std::min<std::size_t>(random() % (chain.size() + 2), 30);
+            std::size_t name = random() % 4 == 0 ? 1000 + random() % 12000 : 1 + random() % 40;
+            std::string line;
+            for (std::size_t d = 0; d < depth; ++d) line += "|   ";
+            line += "+---" + std::string(name, 'A');
+            std::size_t kept = 0;
+            for (std::size_t size : chain) kept += size;
+            most = std::max(most, kept + line.size());
+            chain.resize(std::min(depth, chain.size()));
+            chain.push_back(line.size());
+            index += line + "\r\n";
+        }
+        index += "\\---ZIP\r\n";
+        for (std::size_t block : {100u, 512u}) {
+            Outcome o = run_wox(index, "zip", block, most + 4096);
+            EXPECT_EQ(o.commands, std::vector<std::string>{"cd\\ZIP"})
+                << "trial " << trial << ": " << o.report;
+        }
+    }
 }
 
 TEST(Lookup, SearchesPastTheOldTableAndKeepsOnlyTheChain) {

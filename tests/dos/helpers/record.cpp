@@ -1,6 +1,6 @@
 // RECORD.COM: a command interpreter that only keeps what it is asked to
 // do. Set as COMSPEC, it appends each command tail it is started with
-// (" /C " and the command line) to D:\OUT\COMMANDS.TXT, one per line.
+// ("/C " and the command line) to D:\OUT\COMMANDS.TXT, one per line.
 #include "common/frame.h"
 #include "tests/dos/helpers/dos_file.h"
 
