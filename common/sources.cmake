@@ -1,7 +1,6 @@
 # The freestanding core's sources, for the Linux and the DOS build alike.
 set(common_sources
   command.cpp
-  device_errors.cpp
   failure.cpp
   frame.cpp
   leading_digits.cpp

@@ -1,10 +1,7 @@
 #include "dos/platform/dos_errors.h"
 
-#include "common/device_errors.h"
-
 namespace dos {
 
-using common::DeviceErrorKind;
 using common::Failure;
 
 namespace {
@@ -22,25 +19,26 @@ bool refused_by_sharing(std::uint16_t error) {
     return error == sharing_violation || error == lock_violation || error == write_protected;
 }
 
-DeviceErrorKind kind_of(std::uint8_t critical_code) {
-    switch (critical_code) {
-    case 0x00:
-        return DeviceErrorKind::write_protected;
-    case 0x01:
-        return DeviceErrorKind::unknown_unit;
-    case 0x02:
-        return DeviceErrorKind::not_ready;
-    case 0x07:
-        return DeviceErrorKind::unknown_medium;
-    case 0x09:
-        return DeviceErrorKind::out_of_paper;
-    case 0x0A:
-        return DeviceErrorKind::write_fault;
+// The same critical error is a drive not ready on a disk and a timeout on a
+// character device.
+Failure critical_failure(std::uint8_t code, bool disk) {
+    switch (code) {
+    case 0x00:  // write-protected
     case 0x0D:  // sharing violation
     case 0x0E:  // lock violation
-        return DeviceErrorKind::sharing_or_lock;
-    default:
-        return DeviceErrorKind::other;
+        return Failure::permission_denied;
+    case 0x01:  // unknown unit
+        return Failure::device_unavailable;
+    case 0x02:  // not ready
+        return disk ? Failure::disk_not_ready : Failure::device_timeout;
+    case 0x07:  // unknown medium
+        return disk ? Failure::disk_media_error : Failure::device_io_error;
+    case 0x09:
+        return Failure::out_of_paper;
+    case 0x0A:
+        return Failure::device_fault;
+    default:  // read and seek errors, sector not found, general failure
+        return Failure::device_io_error;
     }
 }
 
@@ -67,6 +65,6 @@ Failure io_failure(std::uint16_t error) {
     return Failure::device_io_error;
 }
 
-Failure device_failure(const DeviceError& e) { return common::device_failure(kind_of(e.code), e.disk); }
+Failure device_failure(const DeviceError& e) { return critical_failure(e.code, e.disk); }
 
 }  // namespace dos
