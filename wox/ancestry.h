@@ -50,12 +50,16 @@ public:
     void settle();
 
     bool empty() const { return depth_ == 0; }
+    std::size_t depth() const { return depth_; }
 
-    // The nearest kept line; only when not empty.
-    LineView top() const {
-        const Entry& e = entries_[depth_ - 1];
+    // Kept line i, counted from the one nearest the root, and its marker
+    // column; the nearest kept line is line(depth() - 1).
+    LineView line(std::size_t i) const {
+        const Entry& e = entries_[i];
         return LineView{e.settled ? bytes_ + e.offset : e.borrowed, e.size};
     }
+    std::size_t column(std::size_t i) const { return entries_[i].column; }
+    LineView top() const { return line(depth_ - 1); }
 
     void pop() {
         const Entry& e = entries_[--depth_];

@@ -124,7 +124,8 @@ class DriveCase(unittest.TestCase):
     def run_wox(self, *args, cwd=None, env=None, **kw):
         full_env = dict(os.environ, WOX_ROOT=self.root)
         full_env.pop("COMSPEC", None)
-        full_env.pop("WOX_DIR_FILE", None)
+        full_env.pop("WOX_DIR_FD", None)
+        full_env.pop("WOX_COMPLETE", None)
         full_env.update(env or {})
         return subprocess.run(without_file_access_override() + [WOX, *args], cwd=cwd or self.root, env=full_env,
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=60, **kw)

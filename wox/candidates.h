@@ -1,0 +1,22 @@
+// Completion candidates: what the shells' completion offers for a typed
+// beginning. wox runs this program instead of its own when the completion
+// functions ask for it, so the command tail stays the search text whatever
+// it holds.
+//
+// For the capitalised tail it lists, one a line, each name in the index
+// that the lookup would match, once, in the index's order, and after a tab
+// the path that a jump to that name would take: the first line it matches,
+// which for a name that begins an earlier, longer one is that longer one's
+// line. A name matched after a hyphen inside it is offered from there on
+// ("ZIG" for "X-ZIG"). A missing or empty index, or an empty tail, lists
+// nothing. Names that hold control characters, which no command line
+// shows, are left out.
+#pragma once
+
+#include "common/frame.h"
+
+namespace wox {
+
+extern const common::Program candidates_program;
+
+}  // namespace wox
