@@ -24,6 +24,11 @@ zsh
 fish
 libvterm-dev
 pkgconf
+shellcheck
+dash
+mksh
+busybox
+ksh93u+m
 "
 
 packages=$build_packages
