@@ -24,6 +24,7 @@ zsh
 fish
 libvterm-dev
 pkgconf
+python3-pexpect
 shellcheck
 dash
 mksh
