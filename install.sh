@@ -22,4 +22,5 @@ if [ -d "$prefix/share/wox" ]; then
     echo "  bash (~/.bashrc):                 . \"$prefix/share/wox/wox.bash\""
     echo "  zsh  (~/.zshrc):                  . \"$prefix/share/wox/wox.zsh\""
     echo "  fish (~/.config/fish/config.fish): source \"$prefix/share/wox/wox.fish\""
+    echo "  dash, ksh93, mksh, ash (~/.kshrc, ~/.mkshrc or \$ENV): . \"$prefix/share/wox/wox.sh\""
 fi
