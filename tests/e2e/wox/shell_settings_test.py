@@ -10,6 +10,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 from shells import ALL_SHELLS, SHELLS
@@ -141,6 +142,35 @@ class HostileSettings(DriveCase):
             if name in WANTED:
                 with self.subTest(shell=name, setting=preamble[0]):
                     self.check(SHELL_NAMED[name], preamble, False, False, link, self.start, self.target)
+
+
+INTERACTIVE = {"bash": ["--norc", "--noprofile", "-i"], "zsh": ["-f", "-i"], "fish": ["--no-config", "-i"],
+               "dash": ["-i"], "ksh93": ["-i"], "mksh": ["-i"], "busybox": ["ash", "-i"]}
+
+
+class FailureAtTheTerminal(DriveCase):
+    """A failure's report and its wait for a key reach the terminal through
+    the integration, and the key ends the call with wox's status."""
+
+    def test_the_report_asks_for_a_key_and_the_status_is_kept(self):
+        import pexpect
+
+        env = dict(os.environ, WOX_ROOT=self.root, TERM="dumb", HOME=self.root, ENV="/dev/null")
+        env["PATH"] = os.path.dirname(os.path.abspath(WOX)) + os.pathsep + env["PATH"]
+        for shell in SHELLS:
+            if not shell.available():
+                continue
+            with self.subTest(shell=shell.name):
+                term = pexpect.spawn(shutil.which(shell.command[0]), INTERACTIVE[shell.name], env=env,
+                                     encoding="utf-8", timeout=10, dimensions=(30, 120))
+                self.addCleanup(term.terminate, True)
+                term.sendline(shell.source_line())
+                term.sendline(f"wox zip; echo STATUS={shell.status}")
+                term.expect("File not found")
+                term.expect("Hit any key to return to system")
+                time.sleep(0.3)
+                term.send("x")
+                term.expect("STATUS=255")
 
 
 if __name__ == "__main__":
