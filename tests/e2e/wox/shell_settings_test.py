@@ -144,6 +144,24 @@ class HostileSettings(DriveCase):
                     self.check(SHELL_NAMED[name], preamble, False, False, link, self.start, self.target)
 
 
+class StrayDescriptor(DriveCase):
+    """A WOX_DIR_FD left in the environment by chance, naming a user's file,
+    gets no path written into that file."""
+
+    def test_only_a_substitutions_pipe_is_written(self):
+        os.makedirs(os.path.join(self.root, "Tools"))
+        self.assertEqual(self.run_wox().returncode, 0)
+        kept = os.path.join(self.root, "notes.txt")
+        with open(kept, "w") as f:
+            f.write("mine\n")
+        with open(kept, "a") as f:
+            fd = f.fileno()
+            run = self.run_wox("tools", env={"WOX_DIR_FD": str(fd)}, pass_fds=(fd,))
+        with open(kept) as f:
+            self.assertEqual(f.read(), "mine\n")
+        self.assertIn(b"wox: your shell stays where it was", run.stderr)
+
+
 INTERACTIVE = {"bash": ["--norc", "--noprofile", "-i"], "zsh": ["-f", "-i"], "fish": ["--no-config", "-i"],
                "dash": ["-i"], "ksh93": ["-i"], "mksh": ["-i"], "busybox": ["ash", "-i"]}
 
