@@ -12,13 +12,15 @@ function wox --description 'Go to a directory by the beginning of its name'
     set -l wox_dir
     set -l wox_status
     begin
-        WOX_DIR_FD=3 command wox $argv 3>&1 1>&4 4>&- | read -z wox_dir
+        WOX_DIR_FD=3 command wox $argv 3>&1 1>&4 4>&- | builtin read -z wox_dir
         set wox_status $pipestatus[1]
     end 4>&1
     # The "/" after the name stays: cd takes "DIR/" as DIR, trailing
     # newlines and all. Through the cd function, which keeps dirprev for
     # cd -, prevd and dirh.
-    if string match -q -- '*/' "$wox_dir"; and test "$wox_dir" != "$PWD/"
+    # The root comes as "//", which cd would keep as it stands.
+    builtin test "$wox_dir" = //; and set wox_dir /
+    if builtin string match -q -- "*/" "$wox_dir"; and builtin test "$wox_dir" != "$PWD/" -a "$wox_dir" != "$PWD"
         cd -- $wox_dir
     end
     return $wox_status
