@@ -41,7 +41,8 @@ public:
             item = reader_.read_item();
         }
     }
-    ~Drawing() {
+    // Not on the way out of a failure: the frame closes the channel then.
+    void close() {
         common::drop_channel(index_channel);
         common::platform().close(handle_);
     }
@@ -69,6 +70,7 @@ void gather(CandidateSet& names, LineView tail) {
         LineView name{line.text.data + at, line.text.size - at};
         if (shows_on_a_line(name)) names.add(name);
     }
+    drawing.close();
 }
 
 // Every name met at `at`, the start of an occurrence of the tail: the
@@ -114,9 +116,14 @@ void find_paths(CandidateSet& names, LineView tail) {
         }
         ancestry.keep(line.text, line.marker_column);
     }
+    drawing.close();
 }
 
-// Standard output, a block at a time; a reader that has gone ends the run.
+bool write_directly(const char* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) common::platform().direct_output(bytes[i]);
+    return true;
+}
+
 class Output {
 public:
     ~Output() { flush(); }
@@ -128,12 +135,11 @@ public:
         buffer_[used_++] = c;
     }
     void flush() {
-        if (used_ && !common::platform().write(standard_output, buffer_, used_).ok) common::normal_end();
+        if (used_ && !write_candidates(buffer_, used_)) common::normal_end();
         used_ = 0;
     }
 
 private:
-    static constexpr common::Handle standard_output = 1;
     char buffer_[4096];
     std::size_t used_ = 0;
 };
@@ -158,6 +164,7 @@ void list_candidates() {
 
 }  // namespace
 
+CandidateWriter write_candidates = write_directly;
 const common::Program candidates_program = {"WOX     ", list_candidates};
 
 }  // namespace wox

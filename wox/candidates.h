@@ -13,10 +13,19 @@
 // shows, are left out.
 #pragma once
 
+#include <cstddef>
+
 #include "common/frame.h"
 
 namespace wox {
 
 extern const common::Program candidates_program;
+
+// Where the list goes, a block at a time: standard output. The platform
+// interface writes standard output only a character at a time, for the
+// failure report, so the host puts its own writer here; that one is the
+// fallback. A writer that returns false ends the list.
+using CandidateWriter = bool (*)(const char* bytes, std::size_t size);
+extern CandidateWriter write_candidates;
 
 }  // namespace wox

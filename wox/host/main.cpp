@@ -1,6 +1,9 @@
 // wox's entry point on the host: the generic one, and at the end the
 // hand-back of the directory that the run's last cd left it in. Asked for
 // completion candidates, it only lists names.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
@@ -17,8 +20,21 @@ static bool completion_requested() {
     return asked && std::string_view(asked) == "1";
 }
 
+// The list of candidates straight onto standard output.
+static bool write_to_standard_output(const char* bytes, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(STDOUT_FILENO, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 int main(int argc, char** argv) {
     if (completion_requested()) {
+        wox::write_candidates = write_to_standard_output;
         host::HostPlatform platform(argc, argv);
         common::run_program(platform, wox::candidates_program);
     }
