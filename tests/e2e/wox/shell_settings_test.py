@@ -162,6 +162,23 @@ class StrayDescriptor(DriveCase):
         self.assertIn(b"wox: your shell stays where it was", run.stderr)
 
 
+class HintWithoutIntegration(DriveCase):
+    """Without the integration, the one hint names the file of the user's
+    own shell family."""
+
+    def test_the_hint_names_the_shells_own_file(self):
+        os.makedirs(os.path.join(self.root, "Tools"))
+        self.assertEqual(self.run_wox().returncode, 0)
+        for shell, startup, file in [("/bin/bash", "~/.bashrc", "wox.bash"), ("/usr/bin/zsh", "~/.zshrc", "wox.zsh"),
+                                     ("/usr/bin/fish", "config.fish", "wox.fish"), ("/bin/dash", "$ENV", "wox.sh"),
+                                     ("/bin/mksh", "~/.mkshrc", "wox.sh"), ("/bin/ksh93", "~/.kshrc", "wox.sh")]:
+            with self.subTest(shell=shell):
+                run = self.run_wox("tools", env={"SHELL": shell})
+                self.assertEqual(run.stderr.count(b"wox: "), 1, run.stderr)
+                self.assertIn(startup.encode(), run.stderr)
+                self.assertIn(b"/" + file.encode() + b'"', run.stderr)
+
+
 INTERACTIVE = {"bash": ["--norc", "--noprofile", "-i"], "zsh": ["-f", "-i"], "fish": ["--no-config", "-i"],
                "dash": ["-i"], "ksh93": ["-i"], "mksh": ["-i"], "busybox": ["ash", "-i"]}
 
