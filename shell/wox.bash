@@ -14,12 +14,12 @@
 \builtin unalias wox 2>/dev/null || \builtin :
 
 function wox {
-    \builtin local wox_dir wox_status=0
+    \builtin local wox_dir='' wox_status=0
     # The redirections are made by exec, not on the command itself, so that
     # bash and zsh alike run wox in place of the substitution's subshell.
     {
         wox_dir=$(\exec 3>&1 1>&4 4>&- && WOX_DIR_FD=3 \command wox "$@") || wox_status=$?
-    } 4>&1
+    } 4>&1 || wox_status=$?
     case $wox_dir in
     */)
         wox_dir=${wox_dir%/}

@@ -16,12 +16,12 @@
 \unalias wox 2>/dev/null || :
 
 wox() {
-    _wox_status=0
+    _wox_status=0 _wox_dir=''
     # The redirections stand on the command itself: ksh93 and mksh close the
     # descriptors that exec opens to the commands they run.
     {
         _wox_dir=$(WOX_DIR_FD=3 \command wox "$@" 3>&1 1>&4 4>&-) || _wox_status=$?
-    } 4>&1
+    } 4>&1 || _wox_status=$?
     case $_wox_dir in
     */)
         _wox_dir=${_wox_dir%/}
