@@ -56,12 +56,16 @@ private:
     IndexReader reader_;
 };
 
-// First pass: every name the lookup would match, in order. Plain runs hold
-// no line that can match.
+// More than a shell can show, and a bound on the memory a one-letter text
+// takes on a drive of millions of directories.
+constexpr std::size_t most_names = 10000;
+
+// First pass: every name the lookup would match, in order, up to the most
+// that are listed. Plain runs hold no line that can match.
 void gather(CandidateSet& names, LineView tail) {
     Drawing drawing(tail);
     IndexReader& index = drawing.reader();
-    while (!index.at_end()) {
+    while (names.size() < most_names && !index.at_end()) {
         index.take_plain_run();
         if (index.at_end()) break;
         IndexLine line = index.read_line();

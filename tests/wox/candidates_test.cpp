@@ -76,3 +76,17 @@ TEST(Candidates, ADrawingTheWalkCannotClimbFailsAsTheJumpWould) {
     EXPECT_NE(p.stdout_text.find("Illegal function call"), std::string::npos);
     EXPECT_EQ(p.open_handles(), 0u);
 }
+
+TEST(Candidates, AtMostTheFirstTenThousandNamesAreListed) {
+    std::string index = header;
+    for (int i = 0; i < 10001; ++i) index += "+---N" + std::to_string(i) + "\r\n";
+    fake::FakePlatform p;
+    p.files["\\treeinfo.wox"] = index;
+    p.tail = "n";
+    ASSERT_EQ(fake::run(p, wox::candidates_program), 0);
+    std::size_t lines = 0;
+    for (char c : p.stdout_text) lines += c == '\n';
+    EXPECT_EQ(lines, 10000u);
+    const std::string last = "N9999\t\\N9999\n";
+    EXPECT_EQ(p.stdout_text.substr(p.stdout_text.size() - last.size()), last);
+}
