@@ -25,7 +25,7 @@ function wox {
         wox_dir=${wox_dir%/}
         # The plain cd keeps OLDPWD, pushd's stack and chpwd hooks, and
         # follows set -P / CHASE_LINKS as any cd would.
-        if [[ $wox_dir != "$PWD" ]]; then
+        if [[ ${wox_dir:-/} != "$PWD" ]]; then
             \builtin cd -- "${wox_dir:-/}" || \builtin :
         fi
         ;;
