@@ -14,7 +14,12 @@ import unittest
 from shells import SHELLS, fish_quote
 from support import SHELL_SOURCE, WOX, DriveCase, GeneratedDriveCase, candidates
 
+# The completion files of the source tree, or (for an installed tree, whose
+# files lie in each shell's own directory) the ones these variables name.
 COMPLETION = os.path.join(SHELL_SOURCE, "completion")
+BASH_COMPLETION = os.environ.get("WOX_BASH_COMPLETION", os.path.join(COMPLETION, "wox.bash"))
+ZSH_COMPLETION_DIR = os.environ.get("WOX_ZSH_COMPLETION_DIR", COMPLETION)
+FISH_COMPLETION = os.environ.get("WOX_FISH_COMPLETION", os.path.join(COMPLETION, "wox.fish"))
 WANTED = {s.name for s in SHELLS}
 
 
@@ -90,7 +95,7 @@ class BashCompletion(CompletionDrive):
         line = "wox " + typed
         words = shlex.split(line, posix=False) + ([""] if line.endswith(" ") else [])
         script = "\n".join([
-            f". {shlex.quote(os.path.join(COMPLETION, 'wox.bash'))}",
+            f". {shlex.quote(BASH_COMPLETION)}",
             "set -u",
             f"COMP_LINE={shlex.quote(line)}; COMP_POINT=${{#COMP_LINE}}",
             "COMP_WORDS=(" + " ".join(shlex.quote(w) for w in words) + ")",
@@ -116,7 +121,7 @@ class FishCompletion(CompletionDrive):
     """Through fish's own entry point, complete -C."""
 
     def offered(self, typed):
-        script = f"source {fish_quote(os.path.join(COMPLETION, 'wox.fish'))}; complete -C {fish_quote('wox ' + typed)}"
+        script = f"source {fish_quote(FISH_COMPLETION)}; complete -C {fish_quote('wox ' + typed)}"
         run = subprocess.run(["fish", "--no-config", "-c", script], env=self.env, capture_output=True, timeout=30)
         self.assertEqual((run.returncode, run.stderr), (0, b""))
         return [tuple(line.split("\t")) for line in run.stdout.decode().splitlines()]
@@ -156,7 +161,7 @@ class TypingTab(CompletionDrive):
         return args
 
     def zsh(self):
-        setup = (f"fpath=({shlex.quote(COMPLETION)} $fpath); autoload -Uz compinit; compinit -u -D; "
+        setup = (f"fpath=({shlex.quote(ZSH_COMPLETION_DIR)} $fpath); autoload -Uz compinit; compinit -u -D; "
                  "setopt no_beep")
         return self.spawn(["zsh", "-f"], setup)
 
@@ -187,7 +192,7 @@ class TypingTab(CompletionDrive):
     @unittest.skipUnless("bash" in WANTED, "bash not asked for")
     def test_bash_completes_a_name_with_a_space(self):
         shell = self.spawn(["bash", "--norc", "--noprofile", "-i"],
-                           f". {shlex.quote(os.path.join(COMPLETION, 'wox.bash'))}")
+                           f". {shlex.quote(BASH_COMPLETION)}")
         self.assertEqual(self.completed_line(shell, "my\\ d"), ["MY DOCUMENTS"])
         self.assertEqual(self.completed_line(shell, "x-"), ["X-ZIG"])
 
