@@ -58,8 +58,8 @@ class CandidatesFromTheIndex(GeneratedDriveCase):
 
 # A drive of a few names that shells find hard to offer.
 INDEX = (b"Listing\r\nC:.\r\n+---AZIP-ZIPS\r\n+---MY DOCUMENTS\r\n+---TOOLS\r\n|   \\---BIN\r\n|       +---X-ZIG\r\n"
-         b"|       +---ZIPPER\r\n|       \\---ZIP\r\n\\---GAMES\r\n")
-DIRS = ["AZip-zips", "My Documents", "Tools/bin/x-zig", "Tools/bin/zipper", "Tools/bin/zip", "Games"]
+         b"|       +---ZIPPER\r\n|       \\---ZIP\r\n+---GAMES\r\n\\---IT'S $HOME\r\n")
+DIRS = ["AZip-zips", "My Documents", "Tools/bin/x-zig", "Tools/bin/zipper", "Tools/bin/zip", "Games", "It's $HOME"]
 
 # (typed after "wox ", the names offered for the word under the cursor,
 # each with the path shown beside it). A jump to ZIP goes to ZIPPER, the
@@ -70,8 +70,11 @@ ROWS = [
     ("x-", [("X-ZIG", r"\TOOLS\BIN\X-ZIG")]),
     ("my\\ d", [("MY DOCUMENTS", r"\MY DOCUMENTS")]),
     ("my d", [("DOCUMENTS", r"\MY DOCUMENTS")]),
+    ("it", [("IT'S $HOME", r"\IT'S $HOME")]),
     ("qq", []),
 ]
+# How bash's line holds each offered name (printf %q).
+BASH_QUOTED = {"MY DOCUMENTS": r"MY\ DOCUMENTS", "DOCUMENTS": "DOCUMENTS", "IT'S $HOME": r"IT\'S\ \$HOME"}
 
 
 class CompletionDrive(DriveCase):
@@ -111,8 +114,7 @@ class BashCompletion(CompletionDrive):
     def test_offers_the_names_quoted_for_the_line(self):
         for typed, names in ROWS:
             with self.subTest(typed=typed):
-                self.assertEqual(self.offered(typed), [shlex.quote(n).replace("'", "") if " " not in n
-                                                       else n.replace(" ", "\\ ") for n, _ in names])
+                self.assertEqual(self.offered(typed), [BASH_QUOTED.get(n, n) for n, _ in names])
         self.without_index()
         self.assertEqual(self.offered("zi"), [])
 
@@ -176,6 +178,7 @@ class TypingTab(CompletionDrive):
         self.assertEqual(self.completed_line(shell, "my\\ d"), ["MY DOCUMENTS"])
         self.assertEqual(self.completed_line(shell, "my d"), ["my", "DOCUMENTS"])
         self.assertEqual(self.completed_line(shell, "x-"), ["X-ZIG"])
+        self.assertEqual(self.completed_line(shell, "it"), ["IT'S $HOME"])
 
     @unittest.skipUnless("zsh" in WANTED, "zsh not asked for")
     def test_zsh_without_an_index_offers_and_prints_nothing(self):
@@ -195,6 +198,7 @@ class TypingTab(CompletionDrive):
                            f". {shlex.quote(BASH_COMPLETION)}")
         self.assertEqual(self.completed_line(shell, "my\\ d"), ["MY DOCUMENTS"])
         self.assertEqual(self.completed_line(shell, "x-"), ["X-ZIG"])
+        self.assertEqual(self.completed_line(shell, "it"), ["IT'S $HOME"])
 
 
 if __name__ == "__main__":
