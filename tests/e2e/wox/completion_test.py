@@ -5,9 +5,7 @@ spaces and hyphens, and with no index at all."""
 
 import os
 import shlex
-import shutil
 import subprocess
-import tempfile
 import time
 import unittest
 

@@ -122,7 +122,7 @@ class HostileSettings(DriveCase):
 
     def test_every_call_keeps_status_directory_and_cd_minus(self):
         for name, setting, preamble, exits, traps in ROWS:
-            if name not in WANTED or not SHELL_NAMED[name].available():
+            if name not in WANTED:
                 continue
             with self.subTest(shell=name, setting=setting):
                 self.check(SHELL_NAMED[name], preamble, exits, traps, self.root, self.start, self.target)
@@ -131,8 +131,6 @@ class HostileSettings(DriveCase):
         link = os.path.join(self.scratch, "home-link")
         os.symlink(self.root, link)
         for shell in SHELLS:
-            if not shell.available():
-                continue
             with self.subTest(shell=shell.name):
                 self.check(shell, [], False, False, link, os.path.join(link, "Start"),
                            os.path.join(link, "Tools", "bin"))
@@ -193,8 +191,6 @@ class FailureAtTheTerminal(DriveCase):
         env = dict(os.environ, WOX_ROOT=self.root, TERM="dumb", HOME=self.root, ENV="/dev/null")
         env["PATH"] = os.path.dirname(os.path.abspath(WOX)) + os.pathsep + env["PATH"]
         for shell in SHELLS:
-            if not shell.available():
-                continue
             with self.subTest(shell=shell.name):
                 term = pexpect.spawn(shutil.which(shell.command[0]), INTERACTIVE[shell.name], env=env,
                                      encoding="utf-8", timeout=10, dimensions=(30, 120))

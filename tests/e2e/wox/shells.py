@@ -3,7 +3,6 @@ steps in each one's language."""
 
 import os
 import shlex
-import shutil
 from dataclasses import dataclass
 from typing import Callable
 
@@ -40,9 +39,6 @@ class Shell:
         """A line appending NUL-ended fields to the results file (it exists
         already, so noclobber has nothing to refuse)."""
         return f"printf '%s\\0' {' '.join(fields)} >>{self.quote(results)}"
-
-    def available(self):
-        return shutil.which(self.command[0]) is not None
 
 
 def _fish_export(name, value):
