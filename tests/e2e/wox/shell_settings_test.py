@@ -127,6 +127,23 @@ class HostileSettings(DriveCase):
             with self.subTest(shell=name, setting=setting):
                 self.check(SHELL_NAMED[name], preamble, exits, traps, self.root, self.start, self.target)
 
+    @unittest.skipUnless("fish" in WANTED, "fish not asked for")
+    def test_fish_history_knows_the_jump(self):
+        fish = SHELL_NAMED["fish"]
+        results = os.path.join(self.scratch, "results")
+        open(results, "wb").close()
+        script = os.path.join(self.scratch, "session.fish")
+        with open(script, "w") as f:
+            f.write("\n".join([record_function(fish, results), fish.source_line(),
+                               fish.export("WOX_ROOT", self.root), f"cd {fish.quote(self.start)}", "wox bin",
+                               "prevd", 'record "$PWD"', "nextd", 'record "$PWD"',
+                               'record (dirh | string match -q -- "*$PWD*"; and echo listed)']) + "\n")
+        run = subprocess.run([shutil.which("fish"), "--no-config", script], env={"PATH": self.bin, "HOME": self.home},
+                             capture_output=True, timeout=60)
+        with open(results, "rb") as f:
+            fields = [x.decode() for x in f.read().split(b"\0")[:-1]]
+        self.assertEqual(fields, [self.start, self.target, "listed"], run.stderr)
+
     def test_a_root_through_a_link_keeps_the_linked_path(self):
         link = os.path.join(self.scratch, "home-link")
         os.symlink(self.root, link)
