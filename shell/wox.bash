@@ -25,7 +25,8 @@ function wox {
         wox_dir=${wox_dir%/}
         # The plain cd keeps OLDPWD, pushd's stack and chpwd hooks, and
         # follows set -P / CHASE_LINKS as any cd would.
-        if [[ ${wox_dir:-/} != "$PWD" ]]; then
+        # test, not [[ ]]: shopt nocasematch must not take Foo for foo.
+        if \builtin test "${wox_dir:-/}" != "$PWD"; then
             \builtin cd -- "${wox_dir:-/}" || \builtin :
         fi
         ;;

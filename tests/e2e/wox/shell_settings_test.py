@@ -32,7 +32,8 @@ ROWS = [
     ("zsh", "NO_UNSET, NO_CLOBBER", ["setopt no_unset no_clobber warn_create_global"], False, False),
     ("zsh", "TRAPZERR", ["TRAPZERR() { record ERR }"], False, True),
     ("zsh", "ksh and sh emulation options",
-     ["setopt ksh_arrays sh_word_split glob_subst rc_expand_param no_multios auto_pushd posix_builtins"],
+     ["setopt ksh_arrays sh_word_split glob_subst rc_expand_param no_multios auto_pushd posix_builtins",
+      "setopt ignore_braces no_glob rc_quotes c_bases octal_zeroes"],
      False, False),
     ("zsh", "an alias named wox", ["alias wox='echo ALIAS >&2; false'"], False, False),
     ("fish", "defaults", [], False, False),
@@ -83,13 +84,13 @@ class HostileSettings(DriveCase):
         self.home = os.path.join(self.scratch, "home")
         os.mkdir(self.home)
 
-    def session(self, shell, preamble, root, start):
+    def session(self, shell, preamble, root, start, wanted="bin"):
         results = os.path.join(self.scratch, "results")
         open(results, "wb").close()
         q = shell.quote
         lines = [record_function(shell, results), *preamble, shell.source_line(),
                  shell.export("WOX_ROOT", root), f"{shell.cd} {q(start)}",
-                 "wox bin", f"record {shell.status} \"$PWD\"",
+                 f"wox {wanted}", f"record {shell.status} \"$PWD\"",
                  "cd - >/dev/null", f"record {shell.status} \"$PWD\"",
                  "wox zzzz", f"record {shell.status} \"$PWD\"",
                  shell.export("WOX_ROOT", self.no_index),
@@ -118,7 +119,7 @@ class HostileSettings(DriveCase):
         self.assertNotIn(b"ALIAS", run.stderr)
         self.assertNotIn(b"wox: ", run.stderr, "the integration was not seen")
         self.assertEqual(os.listdir(self.tmpdir), [], "a temporary was left")
-        self.assertEqual(sorted(os.listdir(self.root)), ["Start", "Tools", "treeinfo.wox"])
+        self.assertEqual(sorted(os.listdir(self.root)), ["Start", "Tools", "treeinfo.wox"], "something was left")
 
     def test_every_call_keeps_status_directory_and_cd_minus(self):
         for name, setting, preamble, exits, traps in ROWS:
@@ -126,6 +127,20 @@ class HostileSettings(DriveCase):
                 continue
             with self.subTest(shell=name, setting=setting):
                 self.check(SHELL_NAMED[name], preamble, exits, traps, self.root, self.start, self.target)
+
+    @unittest.skipUnless("bash" in WANTED, "bash not asked for")
+    def test_bash_nocasematch_tells_names_that_differ_in_case(self):
+        case = os.path.join(self.root, "Case")
+        for name in ("Foo", "foo"):
+            os.makedirs(os.path.join(case, name))
+        self.assertEqual(self.run_wox().returncode, 0)
+        bash = SHELL_NAMED["bash"]
+        # Where the jump lands is the drive's choice; the start is the other.
+        _, fields = self.session(bash, [], self.root, self.root, wanted="foo")
+        landed = fields[1]
+        other = os.path.join(case, "foo" if landed.endswith("Foo") else "Foo")
+        run, fields = self.session(bash, ["shopt -s nocasematch"], self.root, other, wanted="foo")
+        self.assertEqual(fields[:2], ["0", landed], run.stderr)
 
     @unittest.skipUnless("fish" in WANTED, "fish not asked for")
     def test_fish_history_knows_the_jump(self):
