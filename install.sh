@@ -26,4 +26,5 @@ if [ -d "$prefix/share/wox" ]; then
     echo "  bash (~/.bashrc):                 . $(sh_quoted "$prefix/share/wox/wox.bash")"
     echo "  zsh  (~/.zshrc):                  . $(sh_quoted "$prefix/share/wox/wox.zsh")"
     echo "  fish (~/.config/fish/config.fish): source $(fish_quoted "$prefix/share/wox/wox.fish")"
+    echo "  dash, ksh93, mksh, ash (~/.kshrc, ~/.mkshrc or \$ENV): . $(sh_quoted "$prefix/share/wox/wox.sh")"
 fi

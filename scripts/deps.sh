@@ -33,6 +33,12 @@ systemd
 lintian
 zoxide
 strace
+python3-pexpect
+shellcheck
+dash
+mksh
+busybox
+ksh93u+m
 "
 
 packages=$build_packages

@@ -61,17 +61,19 @@ public:
     static void settle(void* ancestry) { static_cast<Ancestry*>(ancestry)->settle(); }
     void settle();
 
-    // Keeps every copied line where it is from here on, so that views of
-    // them stay good while other texts are made.
+    // Keeps every copied line where it is until let_move(), so that views
+    // of them stay good while other texts are made.
     void hold_still();
+    void let_move() { own_copies(); }
 
     bool empty() const { return depth_ == 0; }
+    std::size_t depth() const { return depth_; }
 
-    // The nearest kept line; only when not empty.
-    LineView top() const {
-        const Entry& e = entries_[depth_ - 1];
-        return LineView{e.data, e.size};
-    }
+    // Kept line i, counted from the one nearest the root, and its marker
+    // column; the nearest kept line is line(depth() - 1).
+    LineView line(std::size_t i) const { return LineView{entries_[i].data, entries_[i].size}; }
+    std::size_t column(std::size_t i) const { return entries_[i].column; }
+    LineView top() const { return line(depth_ - 1); }
 
     void pop() { forget(entries_[--depth_]); }
 

@@ -13,22 +13,18 @@ import unittest
 BUILD_DIR = sys.argv.pop(1) if len(sys.argv) > 1 else "build/package"
 PACKAGING = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TOP = os.path.dirname(PACKAGING)
-JUMP_SHELLS = ("bash", "zsh", "fish")
+JUMP_SHELLS = ("bash", "zsh", "fish", "dash", "ksh93", "mksh", "busybox")
 
 
 def expected_contents():
-    """(mode, owner, path) of each file, and which of them may be missing."""
-    files, optional = set(), set()
+    """(mode, owner, path) of each file."""
+    files = set()
     with open(os.path.join(PACKAGING, "contents")) as f:
         for line in f:
             fields = line.split()
-            if not fields or fields[0].startswith("#"):
-                continue
-            if fields[0] == "?":
-                fields = fields[1:]
-                optional.add(tuple(fields))
-            files.add(tuple(fields))
-    return files, optional
+            if fields and not fields[0].startswith("#"):
+                files.add(tuple(fields))
+    return files
 
 
 class PackageTest(unittest.TestCase):
@@ -53,9 +49,9 @@ class PackageTest(unittest.TestCase):
         for line in listing.splitlines():
             mode, owner, _size, _date, _time, path = line.split(maxsplit=5)
             (directories if mode.startswith("d") else files).add((mode, owner, path.removeprefix(".")))
-        expected, optional = expected_contents()
+        expected = expected_contents()
         self.assertEqual(sorted(files - expected), [], "files the list does not have")
-        self.assertEqual(sorted(expected - optional - files), [], "files missing")
+        self.assertEqual(sorted(expected - files), [], "files missing")
         self.assertEqual({(mode, owner) for mode, owner, _ in directories}, {("drwxr-xr-x", "root/root")})
 
     def test_lintian_finds_nothing_unexplained(self):
@@ -79,6 +75,18 @@ class PackageTest(unittest.TestCase):
                 done = subprocess.run([sys.executable, os.path.join(TOP, "tests", "e2e", "wox", "jump_test.py")],
                                       env=env, capture_output=True, text=True, timeout=600)
                 self.assertEqual(done.returncode, 0, done.stderr[-3000:])
+
+    def test_completes_from_its_tree(self):
+        usr = os.path.join(self.unpacked.name, "usr")
+        share = os.path.join(usr, "share")
+        env = dict(os.environ, PYTHONDONTWRITEBYTECODE="1", WOX=os.path.join(usr, "bin", "wox"),
+                   WOX_SHELL_SOURCE=os.path.join(share, "wox"),
+                   WOX_BASH_COMPLETION=os.path.join(share, "bash-completion", "completions", "wox"),
+                   WOX_ZSH_COMPLETION_DIR=os.path.join(share, "zsh", "vendor-completions"),
+                   WOX_FISH_COMPLETION=os.path.join(share, "fish", "vendor_completions.d", "wox.fish"))
+        done = subprocess.run([sys.executable, os.path.join(TOP, "tests", "e2e", "wox", "completion_test.py")],
+                              env=env, capture_output=True, text=True, timeout=600)
+        self.assertEqual(done.returncode, 0, done.stderr[-3000:])
 
 
 if __name__ == "__main__":

@@ -1,13 +1,46 @@
 // wox's entry point on the host: the generic one, and at the end the
-// hand-back of the directory that the run's last cd left it in.
+// hand-back of the directory that the run's last cd left it in. Asked for
+// completion candidates, it only lists names.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
 #include "common/frame.h"
 #include "host/host_platform.h"
 #include "host/system_io.h"
+#include "wox/candidates.h"
 #include "wox/host/shell_handback.h"
 
+// The completion functions ask with WOX_COMPLETE=1 in the environment, so
+// that the command line stays the search text whatever it holds.
+static bool completion_requested() {
+    const char* asked = std::getenv("WOX_COMPLETE");
+    return asked && std::string_view(asked) == "1";
+}
+
+// The list of candidates straight onto standard output.
+static bool write_to_standard_output(const char* bytes, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(STDOUT_FILENO, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 int main(int argc, char** argv) {
+    if (completion_requested()) {
+        wox::write_candidates = write_to_standard_output;
+        host::HostPlatform platform(argc, argv);
+        common::run_program(platform, wox::candidates_program);
+    }
+    const int handback = wox::take_handback_descriptor();
     const std::string started_in = host::working_directory();
     // Whatever the outcome, a cd that has run keeps its effect.
-    host::HostPlatform platform(argc, argv, [&] { wox::hand_back_directory(started_in); });
+    host::HostPlatform platform(argc, argv, [&] { wox::hand_back_directory(started_in, handback); });
     common::run_program(platform, common::this_program);
 }

@@ -1,8 +1,11 @@
 #include "wox/host/shell_handback.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <string_view>
 
@@ -12,16 +15,24 @@ namespace wox {
 
 namespace {
 
+constexpr const char* descriptor_variable = "WOX_DIR_FD";
+
 struct StartupLine {
     const char* shell;
     const char* startup_file;
     const char* load;  // the command that reads a file of its own language
+    const char* file;  // the integration file for that shell
 };
 
 constexpr StartupLine startup_lines[] = {
-    {"bash", "~/.bashrc", "."},
-    {"zsh", "~/.zshrc", "."},
-    {"fish", "~/.config/fish/config.fish", "source"},
+    {"bash", "~/.bashrc", ".", "wox.bash"},
+    {"zsh", "~/.zshrc", ".", "wox.zsh"},
+    {"fish", "~/.config/fish/config.fish", "source", "wox.fish"},
+    {"dash", "~/.profile (or the file $ENV names)", ".", "wox.sh"},
+    {"ksh", "~/.kshrc", ".", "wox.sh"},
+    {"ksh93", "~/.kshrc", ".", "wox.sh"},
+    {"mksh", "~/.mkshrc", ".", "wox.sh"},
+    {"sh", "~/.profile (or the file $ENV names)", ".", "wox.sh"},
 };
 
 // The user's shell, from $SHELL; bash when it is none we know.
@@ -40,30 +51,101 @@ void explain_integration() {
     text += line.startup_file;
     text += " and open a new shell:\n  ";
     text += line.load;
-    text += " \"" WOX_SHELL_DIR "/wox.";
-    text += line.shell;
+    text += " \"" WOX_SHELL_DIR "/";
+    text += line.file;
     text += "\"\n";
     host::write_all(STDERR_FILENO, text);
 }
 
-void write_file(const char* path, const std::string& text) {
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    host::write_all(fd, text);
-    ::close(fd);
+// A descriptor number as the integration writes it: decimal, above the
+// standard three (those stay the terminal's).
+int parse_descriptor(const char* text) {
+    if (!text || !*text) return -1;
+    long value = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9' || value > INT_MAX / 10) return -1;
+        value = value * 10 + (*p - '0');
+    }
+    return value > STDERR_FILENO && value <= INT_MAX ? static_cast<int>(value) : -1;
+}
+
+// Only what a command substitution reads from is taken: a pipe, a socket,
+// or the unlinked file that ksh93 collects into. A descriptor that a stray
+// variable names by chance must not get a path written into a user's file.
+bool is_handback_channel(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return false;
+    bool substitution =
+        S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink == 0);
+    int flags = fcntl(fd, F_GETFL);
+    return substitution && flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
+}
+
+// "a//b/" as "a/b"; the root stays "/".
+std::string without_extra_slashes(std::string_view path) {
+    std::string tidy;
+    for (char c : path)
+        if (c != '/' || tidy.empty() || tidy.back() != '/') tidy += c;
+    while (tidy.size() > 1 && tidy.back() == '/') tidy.pop_back();
+    return tidy;
+}
+
+// A path the shell's own cd takes literally: absolute, no "." or "..".
+bool is_plain_absolute(const std::string& path) {
+    if (path.empty() || path.front() != '/') return false;
+    for (std::size_t at = 0; at != std::string::npos; at = path.find('/', at + 1)) {
+        std::string_view part = std::string_view(path).substr(at + 1);
+        part = part.substr(0, part.find('/'));
+        if (part == "." || part == "..") return false;
+    }
+    return true;
+}
+
+// The working directory is known only by its physical path. When the drive
+// root is named through a symbolic link ($HOME on a linked disk), the path
+// below it is given back through that name, so the shell keeps the path
+// its own cd would have kept and the prompt still shows "~".
+std::string as_the_user_names_it(const std::string& here) {
+    const char* named = nullptr;
+    for (const char* variable : {"WOX_ROOT", "HOME"}) {
+        named = std::getenv(variable);
+        if (named && *named) break;
+    }
+    if (!named || !*named) return here;
+    std::string root = without_extra_slashes(named);
+    if (!is_plain_absolute(root)) return here;
+    char* resolved = realpath(root.c_str(), nullptr);
+    if (!resolved) return here;
+    std::string physical = resolved;
+    std::free(resolved);
+    if (physical == root) return here;
+    if (here == physical) return root;
+    if (physical != "/" && here.compare(0, physical.size() + 1, physical + "/") != 0) return here;
+    std::string below = physical == "/" ? here : here.substr(physical.size());
+    return root == "/" ? below : root + below;
 }
 
 }  // namespace
 
-void hand_back_directory(const std::string& started_in) {
+int take_handback_descriptor() {
+    int fd = parse_descriptor(std::getenv(descriptor_variable));
+    unsetenv(descriptor_variable);
+    if (fd < 0 || !is_handback_channel(fd)) return -1;
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return fd;
+}
+
+void hand_back_directory(const std::string& started_in, int descriptor) {
     std::string here = host::working_directory();
     if (here.empty() || here == started_in) return;
-    const char* file = std::getenv("WOX_DIR_FILE");
-    if (file && *file) {
-        write_file(file, here);
+    if (descriptor < 0) {
+        explain_integration();
         return;
     }
-    explain_integration();
+    // A shell that has gone away is no reason to end by SIGPIPE.
+    signal(SIGPIPE, SIG_IGN);
+    host::write_all(descriptor, as_the_user_names_it(here) + "/");
+    close(descriptor);
 }
 
 }  // namespace wox

@@ -1,15 +1,23 @@
 // A shell cannot be moved by a program it runs. The shell integration
-// (shell/) runs wox with $WOX_DIR_FILE naming a file, and changes to the
-// directory found there once wox has ended, as file managers do.
+// (shell/) runs wox inside a command substitution with $WOX_DIR_FD naming
+// the write end of its pipe, and changes to the directory that wox writes
+// there once wox has ended, as file managers hand their last directory back.
+// No temporary file and no helper process: the jump is the one process.
 #pragma once
 
 #include <string>
 
 namespace wox {
 
+// At start: the descriptor the integration handed over, or -1 without one.
+// The variable is taken out of the environment and the descriptor closed on
+// exec, so no command wox runs can hold the shell's pipe open.
+int take_handback_descriptor();
+
 // At the end of a run: when it left the directory it started in, writes
-// where it is now into $WOX_DIR_FILE, exactly and with nothing after it;
-// without the integration, says on standard error how to load it.
-void hand_back_directory(const std::string& started_in);
+// where it is now, followed by one "/" so that the shell's stripping of
+// trailing newlines cannot shorten a name; without the integration, says
+// on standard error how to load it.
+void hand_back_directory(const std::string& started_in, int descriptor);
 
 }  // namespace wox

@@ -1,56 +1,24 @@
-"""wox on a generated drive with the built-in interpreter, from bash, zsh and
-fish with the shell integration loaded: the rebuild, then a jump to every
-listed directory."""
+"""wox on a generated drive with the built-in interpreter, from bash, zsh,
+fish and the POSIX shells with the shell integration loaded: the rebuild,
+then a jump to every listed directory."""
 
 import os
-import shlex
 import stat
 import subprocess
 import unittest
-from dataclasses import dataclass
-from typing import Callable
 
-from support import SHELL_SOURCE, WOX, GeneratedDriveCase, first_match, without_file_access_override
-
-
-def fish_quote(text: str) -> str:
-    return "'" + text.replace("\\", "\\\\").replace("'", "\\'") + "'"
+from shells import SHELLS
+from support import WOX, GeneratedDriveCase, first_match, without_file_access_override
 
 
-def posix_export(name, value):
-    return f"export {name}={shlex.quote(value)}"
-
-
-@dataclass
-class Shell:
-    """How to write the steps of a session in one shell's language."""
-
-    name: str
-    command: list
-    load: str
-    quote: Callable[[str], str]
-    status: str
-    export: Callable[[str, str], str]
-
-    def script(self, steps, results):
-        lines = [f"{self.load} {self.quote(os.path.join(SHELL_SOURCE, 'wox.' + self.name))}"]
-        for start, args, root in steps:
-            lines.append(self.export("WOX_ROOT", root))
-            lines.append(f"builtin cd -- {self.quote(start)}")
-            lines.append("wox " + " ".join(self.quote(a) for a in args))
-            lines.append(f"printf '%s\\0' {self.status} \"$PWD\" >>{self.quote(results)}")
-        return "\n".join(lines) + "\n"
-
-
-ALL_SHELLS = [
-    Shell("bash", ["bash", "--norc", "--noprofile"], ".", shlex.quote, "$?", posix_export),
-    Shell("zsh", ["zsh", "-f"], ".", shlex.quote, "$?", posix_export),
-    Shell("fish", ["fish", "--no-config"], "source", fish_quote, "$status",
-          lambda name, value: f"set -gx {name} {fish_quote(value)}"),
-]
-
-# One shell when E2E_SHELL names it, so that the shells can run side by side.
-SHELLS = [s for s in ALL_SHELLS if os.environ.get("E2E_SHELL", s.name) == s.name]
+def session_script(shell, steps, results):
+    lines = [shell.source_line()]
+    for start, args, root in steps:
+        lines.append(shell.export("WOX_ROOT", root))
+        lines.append(f"{shell.cd} {shell.quote(start)}")
+        lines.append("wox " + " ".join(shell.quote(a) for a in args))
+        lines.append(shell.record(results, shell.status, '"$PWD"'))
+    return "\n".join(lines) + "\n"
 
 
 class RebuildAndJump(GeneratedDriveCase):
@@ -109,7 +77,8 @@ class RebuildAndJump(GeneratedDriveCase):
         results = os.path.join(self.root, f"results.{shell.name}")
         script = os.path.join(self.root, f"session.{shell.name}")
         with open(script, "w") as f:
-            f.write(shell.script([(s, a, r) for s, a, r, _, _ in steps], results))
+            f.write(session_script(shell, [(s, a, r) for s, a, r, _, _ in steps], results))
+        open(results, "wb").close()
         run = subprocess.run(without_file_access_override() + shell.command + [script], env=self.session_env(),
                              stdin=subprocess.DEVNULL, capture_output=True, timeout=600)
         self.assertEqual(run.returncode, 0, run.stderr)

@@ -124,7 +124,8 @@ class DriveCase(unittest.TestCase):
     def run_wox(self, *args, cwd=None, env=None, **kw):
         full_env = dict(os.environ, WOX_ROOT=self.root)
         full_env.pop("COMSPEC", None)
-        full_env.pop("WOX_DIR_FILE", None)
+        full_env.pop("WOX_DIR_FD", None)
+        full_env.pop("WOX_COMPLETE", None)
         full_env.update(env or {})
         return subprocess.run(without_file_access_override() + [WOX, *args], cwd=cwd or self.root, env=full_env,
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=60, **kw)
@@ -145,3 +146,20 @@ class GeneratedDriveCase(DriveCase):
         self.lines = listing(self.root.encode())
         self.assertGreater(len(self.lines), 200)
         self.deep = os.path.join(self.root, "Tools")
+
+
+def dos_path(root: bytes, path: bytes) -> bytes:
+    """The path a jump's cd takes to a listed directory: "\\TOOLS\\BIN"."""
+    return b"".join(b"\\" + capitals(part) for part in os.path.relpath(path, root).split(b"/"))
+
+
+def candidates(lines, root: bytes, tail: bytes):
+    """What completion offers for a typed text: each line's text from the
+    match on, once, in order, with the path a jump to that text takes."""
+    tail = capitals(tail)
+    offered = []
+    for line, _ in lines:
+        at = line.find(tail)
+        if at >= 1 and line[at - 1 : at] == b"-" and line[at:] not in offered:
+            offered.append(line[at:])
+    return [(name, dos_path(root, first_match(lines, name))) for name in offered]

@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""Completion candidates side by side with grep on the same 100,000-line index.
+
+Usage: bench/completion_bench.py WOX_BINARY
+
+For typed texts that match a few names, many names, and names after a
+hyphen inside them, prints the median wall time of `WOX_COMPLETE=1 wox TEXT`
+(every name the lookup would match, each once, with the path a jump takes)
+and of `grep -F -- -TEXT` (only the lines holding the text after a hyphen),
+the ratio of the two, and how many names wox offered. The runs of the two
+alternate, so that a busy machine slows both alike. Completion has to answer
+within 20 ms for a shell to feel instant.
+"""
+import os
+import random
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+RUNS = 31
+LINES = 100_000
+WORDS = ["src", "build", "docs", "test", "tools", "lib", "bin", "cache", "node-modules", "assets",
+         "zip", "zipper", "x-ray", "back-up", "photos", "music", "projects", "work", "work-old", "data"]
+
+
+def generate_index(path):
+    """A drawing of plausible names: common words, some hyphenated, numbered
+    so that most names are unique."""
+    rng = random.Random(LINES)
+    with open(path, "wb") as f:
+        f.write(b"Directory tree of drive C:\r\nC:.\r\n")
+        depth = 1
+        for i in range(LINES):
+            depth = max(1, min(depth + rng.choice((-1, 0, 0, 1)), 12))
+            name = rng.choice(WORDS).upper().encode()
+            if rng.random() < 0.7:
+                name += b"%d" % rng.randrange(i + 1)
+            f.write(b"|   " * (depth - 1) + rng.choice((b"+---", b"\\---")) + name + b"\r\n")
+
+
+def wall_time(argv, env):
+    start = time.perf_counter()
+    done = subprocess.run(argv, env=env, stdout=subprocess.DEVNULL)
+    elapsed = time.perf_counter() - start
+    if done.returncode not in (0, 1):
+        sys.exit(f"{argv[0]} failed with {done.returncode}")
+    return elapsed
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    wox = os.path.abspath(sys.argv[1])
+    with tempfile.TemporaryDirectory() as root:
+        index = os.path.join(root, "treeinfo.wox")
+        generate_index(index)
+        env = dict(os.environ, WOX_ROOT=root, WOX_COMPLETE="1")
+        print(f"{LINES:,} index lines")
+        print(f"{'typed':>8} {'names':>6} {'wox ms':>8} {'grep ms':>8} {'ratio':>6}")
+        for typed in ("zipper9", "x-r", "ray", "up", "wo", "d", "s"):
+            offered = subprocess.run([wox, typed], env=env, capture_output=True, check=True).stdout.count(b"\n")
+            wox_run = [wox, typed]
+            grep_run = ["grep", "-F", "--", "-" + typed.upper(), index]
+            wox_times, grep_times = [], []
+            for _ in range(RUNS):
+                wox_times.append(wall_time(wox_run, env))
+                grep_times.append(wall_time(grep_run, env))
+            wox_ms = statistics.median(wox_times) * 1e3
+            grep_ms = statistics.median(grep_times) * 1e3
+            print(f"{typed:>8} {offered:>6} {wox_ms:>8.2f} {grep_ms:>8.2f} {wox_ms / grep_ms:>6.2f}")
+
+
+if __name__ == "__main__":
+    main()

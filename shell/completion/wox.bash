@@ -1,0 +1,70 @@
+# Completion of wox for bash: the names in wox's index that `wox TEXT`
+# would match, in the index's order. Installed where bash-completion looks
+# for it, or loaded by hand: . /usr/local/share/bash-completion/completions/wox
+#
+# wox itself lists the names (WOX_COMPLETE=1); the text typed after wox,
+# words joined by single spaces as wox joins them, is its search text, and
+# each name is offered from where the word under the cursor begins.
+
+# The words after the command up to the cursor, unquoted and joined by one
+# space each, into _wox_tail; the last of them, the one being completed,
+# into _wox_word.
+_wox_typed() {
+    local line=$1 c='' quote='' word='' started=''
+    local -a words=()
+    while [[ -n $line ]]; do
+        c=${line:0:1}
+        line=${line:1}
+        if [[ $quote == "'" ]]; then
+            if [[ $c == "'" ]]; then quote=''; else word+=$c; fi
+        elif [[ $quote == '"' ]]; then
+            if [[ $c == '"' ]]; then
+                quote=''
+            elif [[ $c == "\\" && -n $line ]]; then
+                word+=${line:0:1}
+                line=${line:1}
+            else
+                word+=$c
+            fi
+        elif [[ $c == "'" || $c == '"' ]]; then
+            quote=$c started=1
+        elif [[ $c == "\\" ]]; then
+            word+=${line:0:1}
+            line=${line:1}
+            started=1
+        elif [[ $c == [[:blank:]] ]]; then
+            [[ -n $started ]] && words+=("$word")
+            word='' started=''
+        else
+            word+=$c started=1
+        fi
+    done
+    words+=("$word")
+    _wox_word=$word
+    local IFS=' '
+    _wox_tail="${words[*]}"
+}
+
+_wox() {
+    local _wox_word _wox_tail candidates name offered
+    COMPREPLY=()
+    # The command word itself is not part of the text.
+    local line=${COMP_LINE:0:COMP_POINT}
+    line=${line#"${line%%[![:blank:]]*}"}
+    line=${line#"${COMP_WORDS[0]}"}
+    _wox_typed "$line"
+    [[ -n ${_wox_tail// /} ]] || return 0
+    candidates=$(WOX_COMPLETE=1 \command wox "$_wox_tail" 2>/dev/null) || return 0
+    # wox gives each name a line, and after a tab the path a jump takes.
+    local prefix=$((${#_wox_tail} - ${#_wox_word}))
+    while IFS= read -r name; do
+        name=${name%%$'\t'*}
+        printf -v offered '%q' "${name:prefix}"
+        COMPREPLY+=("$offered")
+    done <<<"$candidates"
+    [[ -n $candidates ]] || COMPREPLY=()
+    compopt -o nosort 2>/dev/null || :
+    return 0
+}
+
+complete -F _wox wox

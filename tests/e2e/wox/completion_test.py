@@ -1,0 +1,208 @@
+"""Completion of names from the index: what wox lists when asked, checked
+against the model on a generated drive, and what bash, zsh and fish offer
+through their own completion machinery, on a drive with names that hold
+spaces and hyphens, and with no index at all."""
+
+import os
+import shlex
+import subprocess
+import time
+import unittest
+
+from shells import SHELLS, fish_quote
+from support import SHELL_SOURCE, WOX, DriveCase, GeneratedDriveCase, candidates
+
+# The completion files of the source tree, or (for an installed tree, whose
+# files lie in each shell's own directory) the ones these variables name.
+COMPLETION = os.path.join(SHELL_SOURCE, "completion")
+BASH_COMPLETION = os.environ.get("WOX_BASH_COMPLETION", os.path.join(COMPLETION, "wox.bash"))
+ZSH_COMPLETION_DIR = os.environ.get("WOX_ZSH_COMPLETION_DIR", COMPLETION)
+FISH_COMPLETION = os.environ.get("WOX_FISH_COMPLETION", os.path.join(COMPLETION, "wox.fish"))
+WANTED = {s.name for s in SHELLS}
+
+
+def listed(run):
+    """wox's candidate lines as (name, path) pairs."""
+    return [tuple(line.split(b"\t")) for line in run.stdout.split(b"\n")[:-1]]
+
+
+class CandidatesFromTheIndex(GeneratedDriveCase):
+    def test_candidates_are_the_names_the_lookup_would_match(self):
+        self.assertEqual(self.run_wox().returncode, 0)
+        tails = {b"-", b"x", b"zz", b"s ", b"a-b", b"\xc3"}
+        for line, _ in self.lines:
+            name = line.lstrip(b"|+\\- ")
+            tails.update({name[:1], name[:2], name[:3], name})
+            if b"-" in name:
+                tails.add(name.split(b"-", 1)[1][:2])
+        for tail in sorted(tails):
+            with self.subTest(tail=tail):
+                run = self.run_wox(tail, env={"WOX_COMPLETE": "1"})
+                self.assertEqual((run.returncode, run.stderr), (0, b""))
+                self.assertEqual(listed(run), candidates(self.lines, self.root.encode(), tail))
+
+    def test_without_an_index_or_a_text_nothing_is_listed(self):
+        for tail, index in [("zi", None), ("zi", b""), ("zi", b"header only\r\n"), ("zi", b"C:.\r\n"), ("", b"")]:
+            with self.subTest(tail=tail, index=index):
+                path = os.path.join(self.root, "treeinfo.wox")
+                if os.path.exists(path):
+                    os.remove(path)
+                if index is not None:
+                    with open(path, "wb") as f:
+                        f.write(index)
+                run = self.run_wox(*([tail] if tail else []), env={"WOX_COMPLETE": "1"})
+                self.assertEqual((run.returncode, run.stdout, run.stderr), (0, b"", b""))
+
+
+# A drive of a few names that shells find hard to offer.
+INDEX = (b"Listing\r\nC:.\r\n+---AZIP-ZIPS\r\n+---MY DOCUMENTS\r\n+---TOOLS\r\n|   \\---BIN\r\n|       +---X-ZIG\r\n"
+         b"|       +---ZIPPER\r\n|       \\---ZIP\r\n+---GAMES\r\n\\---IT'S $HOME\r\n")
+DIRS = ["AZip-zips", "My Documents", "Tools/bin/x-zig", "Tools/bin/zipper", "Tools/bin/zip", "Games", "It's $HOME"]
+
+# (typed after "wox ", the names offered for the word under the cursor,
+# each with the path shown beside it). A jump to ZIP goes to ZIPPER, the
+# first line where ZIP first stands after a hyphen (in AZIP-ZIPS it stands
+# first after a letter).
+ROWS = [
+    ("zi", [("ZIG", r"\TOOLS\BIN\X-ZIG"), ("ZIPPER", r"\TOOLS\BIN\ZIPPER"), ("ZIP", r"\TOOLS\BIN\ZIPPER")]),
+    ("x-", [("X-ZIG", r"\TOOLS\BIN\X-ZIG")]),
+    ("my\\ d", [("MY DOCUMENTS", r"\MY DOCUMENTS")]),
+    ("my d", [("DOCUMENTS", r"\MY DOCUMENTS")]),
+    ("it", [("IT'S $HOME", r"\IT'S $HOME")]),
+    ("qq", []),
+]
+# How bash's line holds each offered name (printf %q).
+BASH_QUOTED = {"MY DOCUMENTS": r"MY\ DOCUMENTS", "DOCUMENTS": "DOCUMENTS", "IT'S $HOME": r"IT\'S\ \$HOME"}
+
+
+class CompletionDrive(DriveCase):
+    def setUp(self):
+        super().setUp()
+        for d in DIRS:
+            os.makedirs(os.path.join(self.root, d))
+        with open(os.path.join(self.root, "treeinfo.wox"), "wb") as f:
+            f.write(INDEX)
+        self.env = dict(os.environ, WOX_ROOT=self.root, TERM="dumb", HOME=self.root)
+        self.env["PATH"] = os.path.dirname(os.path.abspath(WOX)) + os.pathsep + self.env["PATH"]
+
+    def without_index(self):
+        os.remove(os.path.join(self.root, "treeinfo.wox"))
+
+
+class BashCompletion(CompletionDrive):
+    """Through the function bash calls on TAB, with the words bash gives it."""
+
+    def offered(self, typed):
+        line = "wox " + typed
+        words = shlex.split(line, posix=False) + ([""] if line.endswith(" ") else [])
+        script = "\n".join([
+            f". {shlex.quote(BASH_COMPLETION)}",
+            "set -u",
+            f"COMP_LINE={shlex.quote(line)}; COMP_POINT=${{#COMP_LINE}}",
+            "COMP_WORDS=(" + " ".join(shlex.quote(w) for w in words) + ")",
+            "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))",
+            "_wox wox \"${COMP_WORDS[COMP_CWORD]}\" || exit 9",
+            "(( ${#COMPREPLY[@]} == 0 )) || printf '%s\\0' \"${COMPREPLY[@]}\"",
+        ])
+        run = subprocess.run(["bash", "--norc", "-c", script], env=self.env, capture_output=True, timeout=30)
+        self.assertEqual((run.returncode, run.stderr), (0, b""))
+        return run.stdout.decode().split("\0")[:-1]
+
+    @unittest.skipUnless("bash" in WANTED, "bash not asked for")
+    def test_offers_the_names_quoted_for_the_line(self):
+        for typed, names in ROWS:
+            with self.subTest(typed=typed):
+                self.assertEqual(self.offered(typed), [BASH_QUOTED.get(n, n) for n, _ in names])
+        self.without_index()
+        self.assertEqual(self.offered("zi"), [])
+
+
+class FishCompletion(CompletionDrive):
+    """Through fish's own entry point, complete -C."""
+
+    def offered(self, typed):
+        script = f"source {fish_quote(FISH_COMPLETION)}; complete -C {fish_quote('wox ' + typed)}"
+        run = subprocess.run(["fish", "--no-config", "-c", script], env=self.env, capture_output=True, timeout=30)
+        self.assertEqual((run.returncode, run.stderr), (0, b""))
+        return [tuple(line.split("\t")) for line in run.stdout.decode().splitlines()]
+
+    @unittest.skipUnless("fish" in WANTED, "fish not asked for")
+    def test_offers_each_name_beside_its_path(self):
+        for typed, names in ROWS:
+            with self.subTest(typed=typed):
+                self.assertEqual(self.offered(typed), names)
+        self.without_index()
+        self.assertEqual(self.offered("zi"), [])
+
+
+class TypingTab(CompletionDrive):
+    """bash and zsh in a pseudo-terminal, a user typing TAB: what lands on
+    the line is what a function `wox` then receives."""
+
+    def spawn(self, argv, setup):
+        import pexpect
+
+        shell = pexpect.spawn(argv[0], argv[1:], env=self.env, encoding="utf-8", dimensions=(50, 200),
+                              timeout=10)
+        self.addCleanup(shell.terminate, True)
+        shell.sendline(setup + "; wox() { printf 'ARGS<%s>\\n' \"$@\"; }; PS1='READY> '")
+        shell.expect("READY> ")
+        shell.expect("READY> ")
+        return shell
+
+    def completed_line(self, shell, typed, tabs=1):
+        """The arguments the line holds after TAB."""
+        shell.send("wox " + typed + "\t" * tabs)
+        time.sleep(0.3)
+        shell.send("\r")
+        shell.expect(r"((?:ARGS<[^>]*>\r\n)+)")
+        args = [a[len("ARGS<"):-1] for a in shell.match.group(1).split("\r\n") if a]
+        shell.expect("READY> ")
+        return args
+
+    def zsh(self):
+        setup = (f"fpath=({shlex.quote(ZSH_COMPLETION_DIR)} $fpath); autoload -Uz compinit; compinit -u -D; "
+                 "setopt no_beep")
+        return self.spawn(["zsh", "-f"], setup)
+
+    @unittest.skipUnless("zsh" in WANTED, "zsh not asked for")
+    def test_zsh_lists_names_in_order_beside_their_paths(self):
+        shell = self.zsh()
+        shell.send("wox zi\t\t")
+        for name, path in ROWS[0][1]:
+            shell.expect(name + r"\s+-- " + path.replace("\\", "\\\\"))
+        shell.send("\x03")
+        shell.expect("READY> ")
+        self.assertEqual(self.completed_line(shell, "my\\ d"), ["MY DOCUMENTS"])
+        self.assertEqual(self.completed_line(shell, "my d"), ["my", "DOCUMENTS"])
+        self.assertEqual(self.completed_line(shell, "x-"), ["X-ZIG"])
+        self.assertEqual(self.completed_line(shell, "it"), ["IT'S $HOME"])
+
+    @unittest.skipUnless("zsh" in WANTED, "zsh not asked for")
+    def test_zsh_without_an_index_offers_and_prints_nothing(self):
+        self.without_index()
+        shell = self.zsh()
+        shell.send("wox zi\t")
+        time.sleep(0.5)
+        shell.send("\r")
+        shell.expect(r"(.*)READY> ")
+        self.assertNotIn("wox:", shell.match.group(1))
+        self.assertNotIn("File not found", shell.match.group(1))
+        self.assertIn("ARGS<zi>", shell.match.group(1))
+
+    @unittest.skipUnless("bash" in WANTED, "bash not asked for")
+    def test_bash_completes_a_name_with_a_space(self):
+        shell = self.spawn(["bash", "--norc", "--noprofile", "-i"],
+                           f". {shlex.quote(BASH_COMPLETION)}")
+        self.assertEqual(self.completed_line(shell, "my\\ d"), ["MY DOCUMENTS"])
+        self.assertEqual(self.completed_line(shell, "x-"), ["X-ZIG"])
+        self.assertEqual(self.completed_line(shell, "it"), ["IT'S $HOME"])
+        # Listed in the index's order, not sorted.
+        shell.send("wox zi\t\t\t")
+        shell.expect(r"ZIG\s+ZIPPER\s+ZIP\s")
+        shell.send("\x03")
+        shell.expect("READY> ")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,174 @@
+#include "wox/candidates.h"
+
+#include "common/command.h"
+#include "wox/ancestry.h"
+#include "wox/candidate_set.h"
+#include "wox/index_file.h"
+#include "wox/index_reader.h"
+#include "wox/jump_path.h"
+#include "wox/line_match.h"
+
+namespace wox {
+
+using common::Text;
+
+namespace {
+
+bool shows_on_a_line(LineView text) {
+    for (std::size_t i = 0; i < text.size; ++i) {
+        auto c = static_cast<unsigned char>(text.data[i]);
+        if (c < 32 || c == 127) return false;
+    }
+    return true;
+}
+
+common::Handle open_quietly() {
+    common::IoResult opened = common::platform().open_read(index_path);
+    if (!opened.ok) common::normal_end();
+    auto handle = static_cast<common::Handle>(opened.value);
+    common::open_channel(index_channel, handle);
+    return handle;
+}
+
+// The index from its first line after the root line, or nothing at all:
+// no index, or one that ends before its drawing, offers nothing.
+class Drawing {
+public:
+    explicit Drawing(LineView wanted)
+        : handle_(open_quietly()), reader_(handle_, common::platform().read_block_size(), wanted) {
+        for (LineView item{nullptr, 0}; !is_root_line(item);) {
+            if (reader_.at_end()) common::normal_end();
+            item = reader_.read_item();
+        }
+    }
+    // Not on the way out of a failure: the frame closes the channel then.
+    void close() {
+        common::drop_channel(index_channel);
+        common::platform().close(handle_);
+    }
+    Drawing(const Drawing&) = delete;
+    Drawing& operator=(const Drawing&) = delete;
+
+    IndexReader& reader() { return reader_; }
+
+private:
+    common::Handle handle_;
+    IndexReader reader_;
+};
+
+// More than a shell can show, and a bound on the memory a one-letter text
+// takes on a drive of millions of directories.
+constexpr std::size_t most_names = 10000;
+
+// First pass: every name the lookup would match, in order, up to the most
+// that are listed. Plain runs hold no line that can match.
+void gather(CandidateSet& names, LineView tail) {
+    Drawing drawing(tail);
+    IndexReader& index = drawing.reader();
+    while (names.size() < most_names && !index.at_end()) {
+        index.take_plain_run();
+        if (index.at_end()) break;
+        IndexLine line = index.read_line();
+        std::size_t at = match_position(line, tail);
+        if (at == no_match) continue;
+        LineView name{line.text.data + at, line.text.size - at};
+        if (shows_on_a_line(name)) names.add(name);
+    }
+    drawing.close();
+}
+
+// Every name met at `at`, the start of an occurrence of the tail: the
+// prefixes of the rest of the line that are names. A name first met here
+// in this line has its first occurrence here; after a hyphen, the line is
+// where a jump to it goes.
+template <class Found>
+void meet_names_at(CandidateSet& names, LineView line, std::size_t at, std::size_t tail_size,
+                   std::uint32_t line_number, Found found) {
+    std::uint32_t hash = CandidateSet::hash_start;
+    for (std::size_t k = 0; at + k < line.size; ++k) {
+        hash = CandidateSet::hash_step(hash, line.data[at + k]);
+        if (k + 1 < tail_size) continue;
+        long entry = names.find(line.data + at, k + 1, hash);
+        if (entry >= 0 && names.meet(entry, line_number) && at > 0 && line.data[at - 1] == '-' &&
+            !names.resolved(entry))
+            found(entry);
+    }
+}
+
+// Second pass: for each name, the first line it matches and the path to it.
+void find_paths(CandidateSet& names, LineView tail) {
+    Drawing drawing(tail);
+    IndexReader& index = drawing.reader();
+    Ancestry ancestry;
+    ancestry.follow(index);
+    for (std::uint32_t line_number = 0; names.unresolved() > 0 && !index.at_end(); ++line_number) {
+        PlainRun plain = index.take_plain_run();
+        if (plain.lines.size > 0) {
+            ancestry.keep_run(plain);
+            if (index.at_end()) break;
+        }
+        IndexLine line = index.read_line();
+        Text path;
+        bool path_known = false;
+        for (std::size_t at = find_text(line.text, tail, line.first_wanted); at != no_match;
+             at = find_text(line.text, tail, at + 1)) {
+            meet_names_at(names, line.text, at, tail.size, line_number, [&](long entry) {
+                if (!path_known) path = jump_path(line.text, ancestry, common::Site::here());
+                path_known = true;
+                names.resolve(entry, path);
+            });
+        }
+        ancestry.keep(line.text, line.marker_column);
+    }
+    drawing.close();
+}
+
+bool write_directly(const char* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) common::platform().direct_output(bytes[i]);
+    return true;
+}
+
+class Output {
+public:
+    ~Output() { flush(); }
+    void put(LineView bytes) {
+        for (std::size_t i = 0; i < bytes.size; ++i) put(bytes.data[i]);
+    }
+    void put(char c) {
+        if (used_ == sizeof buffer_) flush();
+        buffer_[used_++] = c;
+    }
+    void flush() {
+        if (used_ && !write_candidates(buffer_, used_)) common::normal_end();
+        used_ = 0;
+    }
+
+private:
+    char buffer_[4096];
+    std::size_t used_ = 0;
+};
+
+void list_candidates() {
+    Text tail = common::command_tail().upper();
+    if (tail.length() == 0) return;
+    LineView wanted{tail.data(), tail.length()};
+    CandidateSet names;
+    gather(names, wanted);
+    find_paths(names, wanted);
+    Output out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        LineView path = names.path(i);
+        if (!shows_on_a_line(path)) continue;
+        out.put(names.name(i));
+        out.put('\t');
+        out.put(path);
+        out.put('\n');
+    }
+}
+
+}  // namespace
+
+CandidateWriter write_candidates = write_directly;
+const common::Program candidates_program = {"WOX     ", list_candidates};
+
+}  // namespace wox

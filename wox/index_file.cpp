@@ -1,0 +1,21 @@
+#include "wox/index_file.h"
+
+#include "common/frame.h"
+
+namespace wox {
+
+common::Handle open_index() {
+    common::IoResult opened = common::platform().open_read(index_path);
+    if (!opened.ok) common::fail(opened.failure);
+    auto handle = static_cast<common::Handle>(opened.value);
+    common::open_channel(index_channel, handle);
+    return handle;
+}
+
+bool is_root_line(LineView item) { return item.size >= 3 && item.data[1] == ':' && item.data[2] == '.'; }
+
+void skip_header(IndexReader& index) {
+    for (LineView item{nullptr, 0}; !is_root_line(item);) item = index.read_item();
+}
+
+}  // namespace wox
