@@ -28,3 +28,13 @@ if [ -d "$prefix/share/wox" ]; then
     echo "  fish (~/.config/fish/config.fish): source $(fish_quoted "$prefix/share/wox/wox.fish")"
     echo "  dash, ksh93, mksh, ash (~/.kshrc, ~/.mkshrc or \$ENV): . $(sh_quoted "$prefix/share/wox/wox.sh")"
 fi
+units="$prefix/share/systemd/user"
+if [ -f "$units/wox-rebuild.timer" ]; then
+    echo "To rebuild the index daily, at idle priority:"
+    case "$prefix" in
+    "$HOME/.local" | /usr | /usr/local) ;;
+    # Only those prefixes are where the user's systemd looks for units.
+    *) echo "  systemctl --user link $(sh_quoted "$units/wox-rebuild.service") $(sh_quoted "$units/wox-rebuild.timer")" ;;
+    esac
+    echo "  systemctl --user enable --now wox-rebuild.timer"
+fi
