@@ -14,8 +14,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: draw_tree DIR [READERS]\n");
         return 2;
     }
-    unsigned readers = argc == 3 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)) : 0;
-    int error = host::draw_tree(argv[1], STDOUT_FILENO, true, argc == 3 ? &readers : nullptr);
+    host::WalkSettings settings;
+    if (argc == 3) settings.readers = static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10));
+    int error = host::draw_tree(argv[1], STDOUT_FILENO, true, settings);
     if (error != 0) std::fprintf(stderr, "draw_tree: %s: %s\n", argv[1], std::strerror(error));
     return error == 0 ? 0 : 1;
 }

@@ -105,12 +105,11 @@ private:
 }  // namespace
 
 int draw_tree(const std::string& host_dir, int out_fd, bool show_progress) {
-    return draw_tree(host_dir, out_fd, show_progress, nullptr);
+    return draw_tree(host_dir, out_fd, show_progress, WalkSettings{});
 }
 
-int draw_tree(const std::string& host_dir, int out_fd, bool show_progress, const unsigned* most_readers) {
-    TreeWalk walk(host_dir);
-    if (most_readers != nullptr) walk.limit_readers(*most_readers);
+int draw_tree(const std::string& host_dir, int out_fd, bool show_progress, const WalkSettings& settings) {
+    TreeWalk walk(host_dir, settings);
     if (int error = walk.begin()) return error;
 
     // A count among the lines of the listing itself would only garble them.

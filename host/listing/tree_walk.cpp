@@ -23,9 +23,9 @@ namespace {
 // readers stay close to the drawing, enough that the stack is seldom locked.
 constexpr std::uint32_t children_taken = 16;
 constexpr unsigned reads_alone = 256;
-// Directories found but not yet drawn before readers pause; they go on
-// once the drawer is a quarter of it further.
-constexpr std::size_t most_ahead = 64 * 1024;
+// Readers there may be when the disk keeps them waiting; the ids of what
+// they read tell them apart in 8 bits.
+constexpr unsigned most_readers = 64;
 // A cached read takes microseconds, one from the disk a good part of a
 // millisecond: readers that take this long on average wait on the disk.
 // Judged over enough reads that one preemption does not count.
@@ -92,11 +92,14 @@ struct TreeWalk::Reader {
     unsigned number;  // 0 for the drawer
 };
 
-TreeWalk::TreeWalk(std::string root_path) : root_path_(std::move(root_path)) {
+TreeWalk::TreeWalk(std::string root_path, const WalkSettings& settings)
+    : root_path_(std::move(root_path)), most_ahead_(std::max<std::size_t>(settings.most_ahead, 1)) {
     // With one processor, handing each directory to a reader and waiting
     // for it only adds the switches between them.
     unsigned count = processors();
-    readers_wanted_ = count < 2 ? 0 : count;
+    unsigned per_processor = count < 2 ? 0 : count;
+    unsigned wanted = settings.readers == WalkSettings::per_processor ? per_processor : settings.readers;
+    readers_wanted_ = std::min(wanted, most_readers);
 }
 
 TreeWalk::~TreeWalk() {
@@ -122,7 +125,7 @@ int TreeWalk::begin() {
     drawer_ = std::make_unique<Reader>(root_fd_, 0, held_with_own_table);
     read(root_, *drawer_, nullptr);
     if (root_.count > 0) pending_.push_back({&root_, 0, root_.count});
-    most_readers_ = std::min(readers_wanted_ * 4, 64u);
+    most_readers_ = std::min(readers_wanted_ * 4, most_readers);
     for (unsigned i = 0; i < readers_wanted_; ++i) start_reader();
     return 0;
 }
@@ -143,7 +146,7 @@ void TreeWalk::run_reader(unsigned number) {
 }
 
 bool TreeWalk::may_read_ahead() const {
-    return found_.load() + 1 - drawn_.load() <= most_ahead || waiting_for_.load() != nullptr;
+    return found_.load() + 1 - drawn_.load() <= most_ahead_ || waiting_for_.load() != nullptr;
 }
 
 // Gives back what `local` holds, on top so that it stays first, and takes
@@ -309,7 +312,7 @@ void TreeWalk::count_drawn() {
     constexpr std::size_t told_every = 1024;
     if (++drawn_here_ % told_every != 0) return;
     drawn_.store(drawn_here_);
-    if (paused_.load() > 0 && found_.load() + 1 - drawn_here_ <= most_ahead * 3 / 4) {
+    if (paused_.load() > 0 && found_.load() + 1 - drawn_here_ <= most_ahead_ * 3 / 4) {
         std::lock_guard lock(mutex_);
         work_.notify_all();
     }

@@ -11,7 +11,8 @@
 // relative to its parent (see OpenChain), so readers never contend for one
 // table and no depth is too deep. Read-ahead is bounded: readers pause
 // while too many directories wait to be drawn, unless the drawer waits
-// itself. Readers that wait on the disk get company, so that more reads
+// itself; they go on once the drawer has come a quarter of the bound
+// further. Readers that wait on the disk get company, so that more reads
 // are in flight. With a single processor there are no readers and the
 // drawer reads each directory as it comes to it.
 #pragma once
@@ -27,13 +28,14 @@
 #include <vector>
 
 #include "host/listing/pruned_mounts.h"
+#include "host/listing/walk_settings.h"
 #include "host/listing/walked_dir.h"
 
 namespace host {
 
 class TreeWalk {
 public:
-    explicit TreeWalk(std::string root_path);
+    TreeWalk(std::string root_path, const WalkSettings& settings);
     // Stops the readers, and waits for them, before the tree goes.
     ~TreeWalk();
     TreeWalk(const TreeWalk&) = delete;
@@ -52,10 +54,6 @@ public:
 
     // Directories found so far, for a progress display.
     const std::atomic<std::size_t>& found() const { return found_; }
-
-    // At most this many readers at first (0: the drawer alone), rather than
-    // one for each processor. Before begin().
-    void limit_readers(unsigned most) { readers_wanted_ = most; }
 
 private:
     // Children `next` to `end` of `parent`, still to be read.
@@ -105,6 +103,7 @@ private:
     std::atomic<unsigned> idle_{0};    // readers with nothing to take
     std::atomic<unsigned> paused_{0};  // readers held back by the bound
 
+    std::size_t most_ahead_;  // directories found and not yet drawn
     unsigned readers_wanted_;
     unsigned most_readers_ = 0;  // when the disk keeps them waiting
     std::vector<std::thread> readers_;

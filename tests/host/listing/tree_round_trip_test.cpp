@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "tests/host/listing/listing_fixture.h"
@@ -13,14 +14,21 @@ namespace {
 
 using TreeRoundTrip = ListingFixture;
 
-// The command line wox hands $COMSPEC when run with `tail` on the drive.
-std::string command_for(const std::filesystem::path& drive, const std::string& tail) {
+// What wox hands $COMSPEC when run with `tail` on the drive (its first
+// command line, or nothing), and its exit status.
+struct WoxRun {
+    std::string handed_over;
+    int status;
+};
+
+WoxRun run_wox(const std::filesystem::path& drive, const std::string& tail) {
     std::filesystem::path log = drive / "handed-over";
     std::filesystem::remove(log);
     pid_t child = fork();
     if (child == 0) {
         int quiet = open("/dev/null", O_RDWR);
         dup2(quiet, STDIN_FILENO);
+        dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
         setenv("WOX_ROOT", drive.c_str(), 1);
         setenv("COMSPEC", (drive / "record").c_str(), 1);
@@ -30,11 +38,25 @@ std::string command_for(const std::filesystem::path& drive, const std::string& t
     }
     int status = 0;
     waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << tail;
+    WoxRun run{"", WIFEXITED(status) ? WEXITSTATUS(status) : -1};
     std::ifstream in(log);
-    std::string line;
-    std::getline(in, line);
-    return line;
+    std::getline(in, run.handed_over);
+    return run;
+}
+
+std::string command_for(const std::filesystem::path& drive, const std::string& tail) {
+    WoxRun run = run_wox(drive, tail);
+    EXPECT_EQ(run.status, 0) << tail;
+    return run.handed_over;
+}
+
+// The recording $COMSPEC, and the listing drawn into "\treeinfo.wox".
+void make_drive(const std::filesystem::path& drive) {
+    std::ofstream(drive / "record") << "#!/bin/sh\nprintf '%s\\n' \"$2\" >> \"$RECORD_TO\"\n";
+    std::filesystem::permissions(drive / "record", std::filesystem::perms::owner_all);
+    int index = open((drive / "treeinfo.wox").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_EQ(host::draw_tree(drive.string(), index, false), 0);
+    close(index);
 }
 
 TEST_F(TreeRoundTrip, WoxFindsEveryDirectoryOfTheListing) {
@@ -59,16 +81,33 @@ TEST_F(TreeRoundTrip, WoxFindsEveryDirectoryOfTheListing) {
     for (const Dir& d : dirs) make_dir(d.path);
     make_dir(".hidden/Alphabet");
 
-    std::ofstream(root() / "record") << "#!/bin/sh\nprintf '%s\\n' \"$2\" >> \"$RECORD_TO\"\n";
-    std::filesystem::permissions(root() / "record", std::filesystem::perms::owner_all);
-    int index = open((root() / "treeinfo.wox").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_EQ(host::draw_tree(root().string(), index, false), 0);
-    close(index);
+    make_drive(root());
 
     for (const Dir& d : dirs) {
         std::string name = std::filesystem::path(d.path).filename().string();
         EXPECT_EQ(command_for(root(), name), d.cd) << d.path;
     }
+}
+
+// A chain of 3,000 levels, deeper than any path can name, drawn whole: a
+// directory whose path from the root the lookup can hold is reached, and
+// the deepest one ends the lookup with a failure report, handing nothing
+// over.
+TEST_F(TreeRoundTrip, ReachesWhatTheLookupCanHoldInATreeDeeperThanAnyPath) {
+    std::vector<std::string> names(2999, "d");
+    names[39] = "middle";
+    names.push_back("bottom");
+    make_chain("d", names);
+    make_drive(root());
+
+    std::string middle = "cd";
+    for (int level = 0; level < 40; ++level) middle += "\\D";
+    middle += "\\MIDDLE";
+    EXPECT_EQ(command_for(root(), "middle"), middle);
+
+    WoxRun bottom = run_wox(root(), "bottom");
+    EXPECT_EQ(bottom.status, 255);
+    EXPECT_EQ(bottom.handed_over, "");
 }
 
 }  // namespace
