@@ -47,9 +47,20 @@ void read_entries(int fd, const PrunedMounts::Place* mounts, std::vector<Subdire
             if (!is_listed(fd, entry)) continue;
             const PrunedMounts::Place* place = PrunedMounts::step(mounts, entry.d_name);
             if (place != nullptr && place->pruned) continue;
-            out.push_back({in_capitals(entry.d_name), entry.d_name, place});
+            out.push_back({entry.d_name, place});
         }
     }
+}
+
+// As the names compare when both are in capitals.
+int compare_in_capitals(const std::string& a, const std::string& b) {
+    std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        auto upper_a = static_cast<unsigned char>(ascii_upper(a[i]));
+        auto upper_b = static_cast<unsigned char>(ascii_upper(b[i]));
+        if (upper_a != upper_b) return upper_a < upper_b ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
 }  // namespace
@@ -57,8 +68,8 @@ void read_entries(int fd, const PrunedMounts::Place* mounts, std::vector<Subdire
 void read_subdirectories(int dir_fd, const PrunedMounts::Place* mounts, std::vector<Subdirectory>& out) {
     read_entries(dir_fd, mounts, out);
     std::sort(out.begin(), out.end(), [](const Subdirectory& a, const Subdirectory& b) {
-        int by_shown = a.shown.compare(b.shown);
-        return by_shown != 0 ? by_shown < 0 : a.name < b.name;
+        int in_capitals = compare_in_capitals(a.name, b.name);
+        return in_capitals != 0 ? in_capitals < 0 : a.name < b.name;
     });
 }
 

@@ -10,7 +10,6 @@
 namespace host {
 
 struct Subdirectory {
-    std::string shown;                  // the name in capitals, as the drive presents it
     std::string name;                   // the name on the host file system
     const PrunedMounts::Place* mounts;  // pruned mounts below it, if any
 };

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <span>
 #include <vector>
 
 #include "common/tree_drawing.h"
+#include "host/capitals.h"
 #include "host/listing/tree_walk.h"
 #include "host/listing/walk_progress.h"
 
@@ -76,7 +78,7 @@ public:
             }
             WalkedDir& child = level.dir->children[level.next++];
             Sibling self = level.next == level.dir->count ? Sibling::last : Sibling::followed;
-            line(self, child.shown);
+            line(self, child.name);
             walk_.wait_until_read(child);
             if (child.count == 0) continue;
             ancestors_.push_back(self);
@@ -93,7 +95,10 @@ private:
     void line(Sibling self, const std::string& name) {
         std::size_t depth = ancestors_.size() + 1;
         char* at = out_.reserve(common::line_size(depth, name.size()));
-        out_.commit(common::draw_line(ancestors_.data(), depth, self, name.data(), name.size(), at));
+        std::size_t size = common::draw_line(ancestors_.data(), depth, self, name.data(), name.size(), at);
+        // The drive shows its names in capitals.
+        for (char& c : std::span(at + size - name.size() - 2, name.size())) c = ascii_upper(c);
+        out_.commit(size);
     }
 
     TreeWalk& walk_;

@@ -145,8 +145,26 @@ void TreeWalk::run_reader(unsigned number) {
     while (take(local)) read_some(local, reader);
 }
 
+// Within the bound, anything; while the drawer waits, up to twice as much,
+// since it is ahead what it waits for; beyond that only what it waits for,
+// which is then the first pending. Called with the lock held and something
+// pending.
 bool TreeWalk::may_read_ahead() const {
-    return found_.load() + 1 - drawn_.load() <= most_ahead_ || waiting_for_.load() != nullptr;
+    std::size_t ahead = found_.load() + 1 - drawn_.load();
+    std::size_t bound = most_ahead();
+    if (ahead <= bound) return true;
+    const WalkedDir* awaited = waiting_for_.load();
+    if (awaited == nullptr) return false;
+    const Batch& first = pending_.back();
+    return ahead <= 2 * bound || &first.parent->children[first.next] == awaited;
+}
+
+// Reads from the disk take a thousand times as long as cached ones, and
+// the drawer, which needs them one after the other, keeps waiting unless
+// far more is read ahead.
+std::size_t TreeWalk::most_ahead() const {
+    constexpr std::size_t on_the_disk = 4;
+    return on_disk_.load(std::memory_order_relaxed) ? most_ahead_ * on_the_disk : most_ahead_;
 }
 
 // Gives back what `local` holds, on top so that it stays first, and takes
@@ -247,7 +265,6 @@ void TreeWalk::read(WalkedDir& dir, Reader& reader, std::vector<Batch>* local) {
         dir.children = std::make_unique<WalkedDir[]>(count);
         for (std::uint32_t i = 0; i < count; ++i) {
             WalkedDir& child = dir.children[i];
-            child.shown = std::move(found[i].shown);
             child.name = std::move(found[i].name);
             child.mounts = found[i].mounts;
             child.parent = &dir;
@@ -290,14 +307,16 @@ void TreeWalk::wait_until_read(WalkedDir& dir) {
 
 // Readers that wait on the disk leave the processors idle: more of them
 // keep the disk busier. Most of their turns must have been slow, lately:
-// one preempted now and then is no sign.
+// one preempted now and then is no sign. Once seen, it is taken to hold
+// for the rest of the walk.
 bool TreeWalk::waiting_on_disk() {
     constexpr unsigned enough_turns = 8;
-    if (readers_.size() >= most_readers_ || judged_.load(std::memory_order_relaxed) < enough_turns)
-        return false;
+    if (judged_.load(std::memory_order_relaxed) < enough_turns) return false;
     unsigned judged = judged_.exchange(0, std::memory_order_relaxed);
     unsigned slow = slow_.exchange(0, std::memory_order_relaxed);
-    return slow * 2 > judged;
+    if (slow * 2 <= judged) return false;
+    on_disk_.store(true, std::memory_order_relaxed);
+    return true;
 }
 
 void TreeWalk::forget_below(WalkedDir& dir) {
@@ -312,7 +331,7 @@ void TreeWalk::count_drawn() {
     constexpr std::size_t told_every = 1024;
     if (++drawn_here_ % told_every != 0) return;
     drawn_.store(drawn_here_);
-    if (paused_.load() > 0 && found_.load() + 1 - drawn_here_ <= most_ahead_ * 3 / 4) {
+    if (paused_.load() > 0 && found_.load() + 1 - drawn_here_ <= most_ahead() * 3 / 4) {
         std::lock_guard lock(mutex_);
         work_.notify_all();
     }

@@ -11,9 +11,10 @@
 // relative to its parent (see OpenChain), so readers never contend for one
 // table and no depth is too deep. Read-ahead is bounded: readers pause
 // while too many directories wait to be drawn, unless the drawer waits
-// itself; they go on once the drawer has come a quarter of the bound
+// itself (and then up to twice as many, or for the one it waits for
+// alone); they go on once the drawer has come a quarter of the bound
 // further. Readers that wait on the disk get company, so that more reads
-// are in flight. With a single processor there are no readers and the
+// are in flight, and may read four times as far ahead. With a single processor there are no readers and the
 // drawer reads each directory as it comes to it.
 #pragma once
 
@@ -73,6 +74,7 @@ private:
     void read_some(std::vector<Batch>& local, Reader& reader);
     void read(WalkedDir& dir, Reader& reader, std::vector<Batch>* local);
     bool may_read_ahead() const;
+    std::size_t most_ahead() const;
     bool waiting_on_disk();
     void count_drawn();
     void free_tree();
@@ -94,6 +96,7 @@ private:
     // Turns of reading alone that were timed, and how many were slow.
     std::atomic<unsigned> judged_{0};
     std::atomic<unsigned> slow_{0};
+    std::atomic<bool> on_disk_{false};  // reads have been seen to wait on it
 
     std::mutex mutex_;
     std::condition_variable work_;

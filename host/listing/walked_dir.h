@@ -11,9 +11,9 @@
 namespace host {
 
 struct WalkedDir {
-    std::string shown;  // the name the listing writes
-    // The name on the host: kept until the directory is drawn, since any
-    // reader may have to open it again on the way to what lies below.
+    // The name on the host, which the listing writes in capitals. Kept until
+    // the directory is drawn, since any reader may have to open it again on
+    // the way to what lies below.
     std::string name;
     WalkedDir* parent = nullptr;
     const PrunedMounts::Place* mounts = nullptr;  // pruned mounts below, if any
