@@ -1,15 +1,17 @@
 #include "host/listing/tree_walk.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <linux/futex.h>
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 #include "host/listing/open_chain.h"
 #include "host/listing/subdirectories.h"
@@ -118,8 +120,9 @@ TreeWalk::~TreeWalk() {
 int TreeWalk::begin() {
     root_fd_ = open(root_path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (root_fd_ < 0) return errno;
-    // Mount points are named by their real paths.
-    mounts_ = PrunedMounts::below(real_path(root_path_));
+    // Mount points are named by their real paths; without one, nothing is
+    // known to be pruned.
+    if (std::string real = real_path(root_path_); !real.empty()) mounts_ = PrunedMounts::below(real);
     root_.mounts = mounts_.top();
 
     drawer_ = std::make_unique<Reader>(root_fd_, 0, held_with_own_table);
@@ -130,25 +133,35 @@ int TreeWalk::begin() {
     return 0;
 }
 
+// A thread the system will not give only makes the walk slower: with none
+// at all, the drawer reads for itself.
 void TreeWalk::start_reader() {
     unsigned number = static_cast<unsigned>(readers_.size()) + 1;
-    readers_.emplace_back(&TreeWalk::run_reader, this, number);
+    try {
+        readers_.emplace_back(&TreeWalk::run_reader, this, number);
+    } catch (const std::system_error&) {
+    }
 }
 
 // A table of its own spares the reader the lock of the shared one on every
 // open and close. The copy holds what the process had open when it was
-// made, the root among them, which is all a reader needs of it.
+// made, the root among them, which is all a reader needs of it. Signals go
+// to the other threads: a handler that writes to a descriptor of the
+// process must find it in the table it runs with.
 void TreeWalk::run_reader(unsigned number) {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
     bool own_table = unshare(CLONE_FILES) == 0;
     Reader reader(root_fd_, number, own_table ? held_with_own_table : held_with_shared_table);
     std::vector<Batch> local;
     while (take(local)) read_some(local, reader);
 }
 
-// Within the bound, anything; while the drawer waits, up to twice as much,
-// since it is ahead what it waits for; beyond that only what it waits for,
-// which is then the first pending. Called with the lock held and something
-// pending.
+// Within the bound, anything. While the drawer waits, up to twice the
+// bound, since what it waits for may lie anywhere among the first pending,
+// and beyond that only what it waits for, which is then the very first.
+// Called with the lock held and something pending.
 bool TreeWalk::may_read_ahead() const {
     std::size_t ahead = found_.load() + 1 - drawn_.load();
     std::size_t bound = most_ahead();
