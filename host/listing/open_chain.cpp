@@ -22,15 +22,15 @@ bool OpenChain::holds(const WalkedDir& dir) const {
 }
 
 int OpenChain::open(const WalkedDir& dir) {
-    std::vector<const WalkedDir*> steps;
+    steps_.clear();
     const WalkedDir* from = &dir;
     while (from->depth > 0 && !holds(*from)) {
-        steps.push_back(from);
+        steps_.push_back(from);
         from = from->parent;
     }
     let_go_below(from->depth);
     int fd = from->depth == 0 ? root_fd_ : held_.back().fd;
-    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+    for (auto step = steps_.rbegin(); step != steps_.rend(); ++step) {
         fd = openat(fd, (*step)->name.c_str(), open_flags);
         if (fd < 0) return -1;
         hold(**step, fd);

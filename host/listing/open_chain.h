@@ -40,8 +40,9 @@ private:
 
     int root_fd_;
     unsigned most_held_;
-    std::vector<Held> held_;         // each the parent of the next
-    std::uint32_t first_depth_ = 1;  // the depth of held_[0]
+    std::vector<Held> held_;               // each the parent of the next
+    std::uint32_t first_depth_ = 1;        // the depth of held_[0]
+    std::vector<const WalkedDir*> steps_;  // the way down from the nearest held
 };
 
 }  // namespace host
