@@ -82,7 +82,7 @@ drop_caches() { sync; echo 3 >/proc/sys/vm/drop_caches; }
 # Warm: warmed up once, so every tool finds the cache full; a tool that
 # takes seconds runs once more only. Cold: the cache dropped before each.
 best_of() { # MODE ROUNDS COMMAND...
-    local mode=$1 rounds=$2 best= best_kib= i=0 start took kib
+    local mode=$1 rounds=$2 best='' best_kib='' i=0 start took kib
     shift 2
     if [ "$mode" = warm ]; then
         start=$(now)
@@ -108,15 +108,19 @@ report() { # WHAT NS KIB OURS_NS
 
 # Ours, the floor and the other tools on one tree, in one mode.
 compare() { # COUNT DIR MODE ROUNDS
-    local count=$1 dir=$2 mode=$3 rounds=$4 ours raw
+    local count=$1 dir=$2 mode=$3 rounds=$4 ours ours_kib raw raw_kib
     read -r ours ours_kib < <(best_of "$mode" "$rounds" "$draw_tree" "$dir")
     printf '\n%-40s %10s %10s %10s\n' "$count directories, $mode, best of $rounds" "ms" "peak KiB" "ratio"
     report "TREE /A (ours)" "$ours" "$ours_kib" "$ours"
     read -r raw raw_kib < <(best_of "$mode" "$rounds" "$raw_walk" "$dir" "$threads")
     report "raw walk, $threads threads, own tables" "$raw" "$raw_kib" "$ours"
-    report "fdfind -t d . DIR" $(best_of "$mode" "$rounds" fdfind -t d . "$dir") "$ours"
-    report "find DIR -type d" $(best_of "$mode" "$rounds" find "$dir" -type d) "$ours"
-    report "tree -d --charset=ascii DIR" $(best_of "$mode" "$rounds" tree -d --charset=ascii "$dir") "$ours"
+    local took kib
+    read -r took kib < <(best_of "$mode" "$rounds" fdfind -t d . "$dir")
+    report "fdfind -t d . DIR" "$took" "$kib" "$ours"
+    read -r took kib < <(best_of "$mode" "$rounds" find "$dir" -type d)
+    report "find DIR -type d" "$took" "$kib" "$ours"
+    read -r took kib < <(best_of "$mode" "$rounds" tree -d --charset=ascii "$dir")
+    report "tree -d --charset=ascii DIR" "$took" "$kib" "$ours"
     echo "(ratio: the tool's time over ours; above 1 means ours is faster)"
     awk -v ours="$ours" -v raw="$raw" -v kib="$ours_kib" -v raw_kib="$raw_kib" \
         'BEGIN { printf "ours over the raw walk: %.2fx the time, %.1fx the memory\n", ours / raw, kib / raw_kib }'
@@ -135,7 +139,7 @@ count_syscalls() { # WHAT COMMAND...
 check() { # COUNT DIR
     local count=$1 dir=$2 run=0
     for readers in "" 0 1 2 "$threads" 64; do
-        "$draw_tree" "$dir" $readers >"$work/run$run"
+        "$draw_tree" "$dir" ${readers:+"$readers"} >"$work/run$run"
         cmp -s "$work/run0" "$work/run$run" || { echo "FAIL: run $run (readers ${readers:-default}) differs" >&2; exit 1; }
         run=$((run + 1))
     done
@@ -156,7 +160,9 @@ mkdir -p "$base"
 for count in $sizes; do
     dir=$base/$count
     [ "$(cat "$dir.made" 2>/dev/null)" = "$count" ] || make_tree "$count" "$dir"
-    compare "$count" "$dir" warm $([ "$count" -gt 200000 ] && echo 3 || echo 5)
+    rounds=5
+    [ "$count" -le 200000 ] || rounds=3
+    compare "$count" "$dir" warm "$rounds"
     if $cold; then
         if can_drop_caches; then
             compare "$count" "$dir" cold 2
