@@ -1,23 +1,50 @@
-#!/bin/sh
-# Times the tree listing of "TREE /A" against the tools a user would reach
-# for instead, on one generated tree of 100,000 directories, in one run:
-#   bench/tree_bench.sh [BUILD_DIR]     (default build; needs target draw_tree)
-# The tree is made once under $TREE_BENCH_DIR (default $TMPDIR or /tmp) and
-# kept for later runs. Also checks that the listing is sorted and the same
-# on every run.
-set -eu
+#!/bin/bash
+# Times the tree listing of "TREE /A" against the floor (bench/raw_walk: a
+# parallel walk that only opens and reads, each thread with a descriptor
+# table of its own) and against the tools a user would reach for instead,
+# side by side in one run, on generated trees of 100,000 and 1,000,000
+# directories, with each one's peak memory:
+#   bench/tree_bench.sh [--cold] [--syscalls] [--clean] [BUILD_DIR]
+# --cold also times every tool with the page cache dropped before each run
+#   (needs root outside a container; skipped, and said so, otherwise).
+# --syscalls counts the futex and sched_yield calls of ours and the raw walk
+#   (strace -c -f; slow).
+# --clean removes the generated trees at the end.
+# The sizes are $TREE_BENCH_SIZES (default "100000 1000000"). Trees are made
+# once under $TREE_BENCH_DIR (default $TMPDIR or /tmp) and kept for later
+# runs. Also checks that the listing is sorted, complete, and the same on
+# every run and however many threads read.
+set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+cold=false syscalls=false clean=false
+while [ $# -gt 0 ]; do
+    case $1 in
+    --cold) cold=true ;;
+    --syscalls) syscalls=true ;;
+    --clean) clean=true ;;
+    -*) echo "usage: $0 [--cold] [--syscalls] [--clean] [BUILD_DIR]" >&2; exit 2 ;;
+    *) break ;;
+    esac
+    shift
+done
 build=${1:-$top/build}
 draw_tree=$build/bench/draw_tree
-[ -x "$draw_tree" ] || { echo "no $draw_tree: build the draw_tree target first" >&2; exit 2; }
+raw_walk=$build/bench/raw_walk
+peak_memory=$build/bench/peak_memory
+for program in "$draw_tree" "$raw_walk" "$peak_memory"; do
+    [ -x "$program" ] || { echo "no $program: build the bench targets first" >&2; exit 2; }
+done
 for tool in find tree fdfind; do
     command -v $tool >/dev/null || { echo "missing $tool (sh scripts/deps.sh --test)" >&2; exit 2; }
 done
+if $syscalls && ! command -v strace >/dev/null; then
+    echo "missing strace for --syscalls" >&2
+    exit 2
+fi
 
-count=100000
-rounds=5
+sizes=${TREE_BENCH_SIZES:-"100000 1000000"}
 base=${TREE_BENCH_DIR:-${TMPDIR:-/tmp}/wox-tree-bench}
-dir=$base/tree
+threads=$(nproc)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export LC_ALL=C
@@ -26,11 +53,11 @@ export LC_ALL=C
 # it: a few wide levels near the top, a long thin tail below, as real trees
 # grow. Names mix capitals, small letters, hyphens and digits; a fixed seed
 # makes the same tree every time.
-make_tree() {
-    echo "making $count directories in $dir ..."
-    rm -rf "$base"
-    mkdir -p "$dir"
-    awk -v n=$count 'BEGIN {
+make_tree() { # COUNT DIR
+    echo "making $1 directories in $2 ..."
+    rm -rf "$2"
+    mkdir -p "$2"
+    awk -v n="$1" 'BEGIN {
         x = 20240601
         split("src lib Docs build-tools Test node_modules IMG include x-ray Old backup Music", words, " ")
         path[0] = "."
@@ -40,55 +67,116 @@ make_tree() {
             path[i] = path[parent] "/" word i
             print path[i]
         }
-    }' | (cd "$dir" && xargs -d '\n' mkdir --)
-    echo $count >"$base/made"
+    }' >"$work/paths"
+    (cd "$2" && xargs -d '\n' mkdir -- <"$work/paths")
+    echo "$1" >"$2.made"
 }
-[ "$(cat "$base/made" 2>/dev/null)" = $count ] || make_tree
 
 now() { date +%s%N; }
 
-# The best of several runs, in nanoseconds: the least disturbed by others
-# on a shared machine. Warmed up once, so every tool finds the cache full.
-best_of() {
-    "$@" >/dev/null 2>&1
-    best=
-    i=0
-    while [ $i -lt $rounds ]; do
+can_drop_caches() { [ -w /proc/sys/vm/drop_caches ] && sync && echo 3 2>/dev/null >/proc/sys/vm/drop_caches; }
+drop_caches() { sync; echo 3 >/proc/sys/vm/drop_caches; }
+
+# The best of several runs, in nanoseconds, and that run's peak memory in
+# KiB, as "NS KIB": the least disturbed by others on a shared machine.
+# Warm: warmed up once, so every tool finds the cache full; a tool that
+# takes seconds runs once more only. Cold: the cache dropped before each.
+best_of() { # MODE ROUNDS COMMAND...
+    local mode=$1 rounds=$2 best='' best_kib='' i=0 start took kib
+    shift 2
+    if [ "$mode" = warm ]; then
         start=$(now)
         "$@" >/dev/null 2>&1
-        took=$(( $(now) - start ))
-        [ -z "$best" ] || [ $took -lt $best ] && best=$took
+        [ $(($(now) - start)) -lt 5000000000 ] || rounds=1
+    fi
+    while [ $i -lt "$rounds" ]; do
+        [ "$mode" = warm ] || drop_caches
+        start=$(now)
+        "$peak_memory" "$@" >/dev/null 2>"$work/peak"
+        took=$(($(now) - start))
+        kib=$(tail -n 1 "$work/peak")
+        if [ -z "$best" ] || [ $took -lt "$best" ]; then best=$took best_kib=$kib; fi
         i=$((i + 1))
     done
-    echo $best
+    echo "$best $best_kib"
 }
 
-ours=$(best_of "$draw_tree" "$dir")
-printf '%-32s %9s %9s\n' "listing of $count directories" "ms" "ratio"
-report() {
-    awk -v what="$1" -v took="$2" -v ours=$ours \
-        'BEGIN { printf "%-32s %9.1f %8.2fx\n", what, took / 1e6, took / ours }'
+report() { # WHAT NS KIB OURS_NS
+    awk -v what="$1" -v took="$2" -v kib="$3" -v ours="$4" \
+        'BEGIN { printf "%-40s %10.1f %10d %9.2fx\n", what, took / 1e6, kib, took / ours }'
 }
-report "TREE /A (ours)" $ours
-report "find DIR -type d" "$(best_of find "$dir" -type d)"
-report "tree -d --charset=ascii DIR" "$(best_of tree -d --charset=ascii "$dir")"
-report "fdfind -t d . DIR" "$(best_of fdfind -t d . "$dir")"
-echo "(ratio: the tool's time over ours; above 1 means ours is faster)"
 
-# The same bytes on every run, one line per directory, siblings in order.
-i=0
-while [ $i -lt $rounds ]; do
-    "$draw_tree" "$dir" >"$work/run$i"
-    cmp -s "$work/run0" "$work/run$i" || { echo "FAIL: run $i differs from run 0" >&2; exit 1; }
-    i=$((i + 1))
+# Ours, the floor and the other tools on one tree, in one mode.
+compare() { # COUNT DIR MODE ROUNDS
+    local count=$1 dir=$2 mode=$3 rounds=$4 ours ours_kib raw raw_kib
+    read -r ours ours_kib < <(best_of "$mode" "$rounds" "$draw_tree" "$dir")
+    printf '\n%-40s %10s %10s %10s\n' "$count directories, $mode, best of $rounds" "ms" "peak KiB" "ratio"
+    report "TREE /A (ours)" "$ours" "$ours_kib" "$ours"
+    read -r raw raw_kib < <(best_of "$mode" "$rounds" "$raw_walk" "$dir" "$threads")
+    report "raw walk, $threads threads, own tables" "$raw" "$raw_kib" "$ours"
+    local took kib
+    read -r took kib < <(best_of "$mode" "$rounds" fdfind -t d . "$dir")
+    report "fdfind -t d . DIR" "$took" "$kib" "$ours"
+    read -r took kib < <(best_of "$mode" "$rounds" find "$dir" -type d)
+    report "find DIR -type d" "$took" "$kib" "$ours"
+    read -r took kib < <(best_of "$mode" "$rounds" tree -d --charset=ascii "$dir")
+    report "tree -d --charset=ascii DIR" "$took" "$kib" "$ours"
+    echo "(ratio: the tool's time over ours; above 1 means ours is faster)"
+    awk -v ours="$ours" -v raw="$raw" -v kib="$ours_kib" -v raw_kib="$raw_kib" \
+        'BEGIN { printf "ours over the raw walk: %.2fx the time, %.1fx the memory\n", ours / raw, kib / raw_kib }'
+}
+
+count_syscalls() { # WHAT COMMAND...
+    local what=$1
+    shift
+    strace -c -f -o "$work/strace" "$@" >/dev/null 2>&1
+    awk -v what="$what" '$NF == "futex" { futex = $4 } $NF == "sched_yield" { yield = $4 }
+        END { printf "%-40s %10d futex %10d sched_yield\n", what, futex, yield }' "$work/strace"
+}
+
+# The same bytes on every run and with any number of readers, one line per
+# directory, siblings in order.
+check() { # COUNT DIR
+    local count=$1 dir=$2 run=0
+    for readers in "" 0 1 2 "$threads" 64; do
+        "$draw_tree" "$dir" ${readers:+"$readers"} >"$work/run$run"
+        cmp -s "$work/run0" "$work/run$run" || { echo "FAIL: run $run (readers ${readers:-default}) differs" >&2; exit 1; }
+        run=$((run + 1))
+    done
+    tr -d '\r' <"$work/run0" >"$work/lines"
+    lines=$(awk 'NR > 3' "$work/lines" | wc -l)
+    [ "$lines" -eq "$count" ] || { echo "FAIL: $lines directory lines, $count directories" >&2; exit 1; }
+    awk 'NR > 3 {
+        depth = (index($0, "---") + 2) / 4
+        name = substr($0, 4 * depth + 1)
+        if (depth in last && last[depth] > name) { print "FAIL: out of order at line " NR ": " $0; exit 1 }
+        last[depth] = name
+        for (d = depth + 1; d in last; d++) delete last[d]
+    }' "$work/lines" >&2
+    echo "listing sorted, $count directories, identical over $run runs with 0 to 64 readers"
+}
+
+mkdir -p "$base"
+for count in $sizes; do
+    dir=$base/$count
+    [ "$(cat "$dir.made" 2>/dev/null)" = "$count" ] || make_tree "$count" "$dir"
+    rounds=5
+    [ "$count" -le 200000 ] || rounds=3
+    compare "$count" "$dir" warm "$rounds"
+    if $cold; then
+        if can_drop_caches; then
+            compare "$count" "$dir" cold 2
+        else
+            echo "cold: skipped, the page cache cannot be dropped here (needs root outside a container)"
+        fi
+    fi
+    if $syscalls; then
+        count_syscalls "TREE /A (ours)" "$draw_tree" "$dir"
+        count_syscalls "raw walk" "$raw_walk" "$dir" "$threads"
+    fi
+    check "$count" "$dir"
 done
-lines=$(tr -d '\r' <"$work/run0" | awk 'NR > 3' | wc -l)
-[ "$lines" -eq $count ] || { echo "FAIL: $lines directory lines, $count directories" >&2; exit 1; }
-tr -d '\r' <"$work/run0" | awk 'NR > 3 {
-    depth = (index($0, "---") + 2) / 4
-    name = substr($0, 4 * depth + 1)
-    if (depth in last && last[depth] > name) { print "FAIL: out of order at line " NR ": " $0; exit 1 }
-    last[depth] = name
-    for (d = depth + 1; d in last; d++) delete last[d]
-}' >&2
-echo "listing sorted, $count directories, identical over $rounds runs"
+if $clean; then
+    for count in $sizes; do rm -rf "${base:?}/$count" "$base/$count.made"; done
+    rmdir "$base" 2>/dev/null || true
+fi

@@ -35,7 +35,7 @@ bool is_listed(int dir_fd, const dirent64& entry) {
     return common::can_draw_name(name, std::char_traits<char>::length(name)) && is_directory(dir_fd, entry);
 }
 
-void read_entries(int fd, std::vector<Subdirectory>& out) {
+void read_entries(int fd, const PrunedMounts::Place* mounts, std::vector<Subdirectory>& out) {
     alignas(dirent64) static thread_local char buffer[entries_buffer_size];
     for (;;) {
         ssize_t got = getdents64(fd, buffer, sizeof buffer);
@@ -43,25 +43,34 @@ void read_entries(int fd, std::vector<Subdirectory>& out) {
         if (got <= 0) return;
         for (ssize_t at = 0; at < got;) {
             const auto& entry = *reinterpret_cast<const dirent64*>(buffer + at);
-            if (is_listed(fd, entry)) out.push_back({in_capitals(entry.d_name), entry.d_name});
             at += entry.d_reclen;
+            if (!is_listed(fd, entry)) continue;
+            const PrunedMounts::Place* place = PrunedMounts::step(mounts, entry.d_name);
+            if (place != nullptr && place->pruned) continue;
+            out.push_back({entry.d_name, place});
         }
     }
 }
 
+// As the names compare when both are in capitals.
+int compare_in_capitals(const std::string& a, const std::string& b) {
+    std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        auto upper_a = static_cast<unsigned char>(ascii_upper(a[i]));
+        auto upper_b = static_cast<unsigned char>(ascii_upper(b[i]));
+        if (upper_a != upper_b) return upper_a < upper_b ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
 }  // namespace
 
-int read_subdirectories(const std::string& path, bool follow_link, std::vector<Subdirectory>& out) {
-    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW);
-    int fd = open(path.c_str(), flags);
-    if (fd < 0) return errno;
-    read_entries(fd, out);
-    close(fd);
+void read_subdirectories(int dir_fd, const PrunedMounts::Place* mounts, std::vector<Subdirectory>& out) {
+    read_entries(dir_fd, mounts, out);
     std::sort(out.begin(), out.end(), [](const Subdirectory& a, const Subdirectory& b) {
-        int by_shown = a.shown.compare(b.shown);
-        return by_shown != 0 ? by_shown < 0 : a.name < b.name;
+        int in_capitals = compare_in_capitals(a.name, b.name);
+        return in_capitals != 0 ? in_capitals < 0 : a.name < b.name;
     });
-    return 0;
 }
 
 }  // namespace host

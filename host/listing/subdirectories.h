@@ -5,20 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "host/listing/pruned_mounts.h"
+
 namespace host {
 
 struct Subdirectory {
-    std::string shown;  // the name in capitals, as the drive presents it
-    std::string name;   // the name on the host file system
+    std::string name;                   // the name on the host file system
+    const PrunedMounts::Place* mounts;  // pruned mounts below it, if any
 };
 
-// The subdirectories of `path` that the listing shows, sorted by their
-// names in capitals, and by the host names where those are equal. Hidden
-// ones, symbolic links and names the drawing cannot hold are left out.
-// Returns 0, or the errno when `path` cannot be opened; entries read
-// before a later error are kept. Only the root may be reached through a
-// symbolic link: a directory of the walk that has become one meanwhile is
-// not followed.
-int read_subdirectories(const std::string& path, bool follow_link, std::vector<Subdirectory>& out);
+// The subdirectories of the open directory `dir_fd` that the listing shows,
+// sorted by their names in capitals, and by the host names where those are
+// equal. Hidden ones, symbolic links, names the drawing cannot hold and
+// pruned mount points (below `mounts`, the directory's own place) are left
+// out. Entries read before an error are kept.
+void read_subdirectories(int dir_fd, const PrunedMounts::Place* mounts, std::vector<Subdirectory>& out);
 
 }  // namespace host

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <span>
 #include <vector>
 
 #include "common/tree_drawing.h"
+#include "host/capitals.h"
 #include "host/listing/tree_walk.h"
 #include "host/listing/walk_progress.h"
 
@@ -61,36 +63,58 @@ public:
         out_.commit(common::draw_heading('C', at));
     }
 
-    // Depth first: each directory's line, then everything below it.
-    void below(WalkedDir& dir) {
-        walk_.wait_until_read(dir);
-        for (std::size_t i = 0; i < dir.count && !out_.failed(); ++i) {
-            WalkedDir& child = dir.children[i];
-            Sibling self = i + 1 == dir.count ? Sibling::last : Sibling::followed;
-            line(self, child.shown);
+    // Depth first: each directory's line, then everything below it. The
+    // way down is a list of its own, so that no depth is too deep.
+    void tree() {
+        walk_.wait_until_read(walk_.root());
+        levels_.push_back({&walk_.root(), 0});
+        while (!levels_.empty() && !out_.failed()) {
+            Level& level = levels_.back();
+            if (level.next == level.dir->count) {
+                walk_.forget_below(*level.dir);
+                levels_.pop_back();
+                if (!ancestors_.empty()) ancestors_.pop_back();
+                continue;
+            }
+            WalkedDir& child = level.dir->children[level.next++];
+            Sibling self = level.next == level.dir->count ? Sibling::last : Sibling::followed;
+            line(self, child.name);
+            walk_.wait_until_read(child);
+            if (child.count == 0) continue;
             ancestors_.push_back(self);
-            below(child);
-            ancestors_.pop_back();
+            levels_.push_back({&child, 0});
         }
-        if (!out_.failed()) TreeWalk::forget_below(dir);
     }
 
 private:
+    struct Level {
+        WalkedDir* dir;
+        std::size_t next;  // the next child to draw
+    };
+
     void line(Sibling self, const std::string& name) {
         std::size_t depth = ancestors_.size() + 1;
         char* at = out_.reserve(common::line_size(depth, name.size()));
-        out_.commit(common::draw_line(ancestors_.data(), depth, self, name.data(), name.size(), at));
+        std::size_t size = common::draw_line(ancestors_.data(), depth, self, name.data(), name.size(), at);
+        // The drive shows its names in capitals.
+        for (char& c : std::span(at + size - name.size() - 2, name.size())) c = ascii_upper(c);
+        out_.commit(size);
     }
 
     TreeWalk& walk_;
     Output& out_;
+    std::vector<Level> levels_;
     std::vector<Sibling> ancestors_;
 };
 
 }  // namespace
 
 int draw_tree(const std::string& host_dir, int out_fd, bool show_progress) {
-    TreeWalk walk(host_dir);
+    return draw_tree(host_dir, out_fd, show_progress, WalkSettings{});
+}
+
+int draw_tree(const std::string& host_dir, int out_fd, bool show_progress, const WalkSettings& settings) {
+    TreeWalk walk(host_dir, settings);
     if (int error = walk.begin()) return error;
 
     // A count among the lines of the listing itself would only garble them.
@@ -100,7 +124,7 @@ int draw_tree(const std::string& host_dir, int out_fd, bool show_progress) {
     Output out(out_fd);
     Drawing drawing(walk, out);
     drawing.heading();
-    drawing.below(walk.root());
+    drawing.tree();
     out.flush();
     return out.error();
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "host/listing/walk_settings.h"
+
 namespace host {
 
 // Draws the tree of `host_dir` into `out_fd`: heading, root line, then one
@@ -14,5 +16,7 @@ namespace host {
 // the process. Returns 0, or the errno of a failed open of `host_dir`
 // (nothing is written then) or of a failed write.
 int draw_tree(const std::string& host_dir, int out_fd, bool show_progress);
+// The same with the walk's reads shared out another way.
+int draw_tree(const std::string& host_dir, int out_fd, bool show_progress, const WalkSettings& settings);
 
 }  // namespace host

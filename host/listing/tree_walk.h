@@ -1,41 +1,48 @@
 // Reads a directory tree ahead of the one who draws it.
 //
-// Helper threads read directories from a shared stack, newest first, which
-// follows the depth-first order of the drawing closely; the drawer waits
-// only for a directory that is not read yet. With a single processor there
-// are no helpers and the drawer reads each directory as it comes to it. What each directory holds is
-// sorted as it is read, so the tree comes out the same on every run however
-// the reads are shared out.
+// Readers take directories in the drawing's order, as closely as a shared
+// stack allows: each takes a few children of the topmost directory, walks
+// below them depth first for a while on its own, and gives back what it
+// has not read, on top, at once. What each directory holds is sorted as it
+// is read, so the tree comes out the same on every run however the reads
+// are shared out.
+//
+// Each reader has a descriptor table of its own and opens every directory
+// relative to its parent (see OpenChain), so readers never contend for one
+// table and no depth is too deep. Read-ahead is bounded: readers pause
+// while too many directories wait to be drawn, unless the drawer waits
+// itself (and then up to twice as many, or for the one it waits for
+// alone); they go on once the drawer has come a quarter of the bound
+// further. Readers that wait on the disk get company, so that more reads
+// are in flight, and may read four times as far ahead. With a single processor there are no readers and the
+// drawer reads each directory as it comes to it.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-namespace host {
+#include "host/listing/pruned_mounts.h"
+#include "host/listing/walk_settings.h"
+#include "host/listing/walked_dir.h"
 
-struct WalkedDir {
-    std::string shown;  // the name the listing writes
-    std::string path;   // on the host, until the directory is read
-    std::unique_ptr<WalkedDir[]> children;
-    std::size_t count = 0;
-    std::atomic<bool> read{false};
-};
+namespace host {
 
 class TreeWalk {
 public:
-    explicit TreeWalk(std::string root_path);
-    // Stops the helpers, and waits for them, before the tree goes.
+    TreeWalk(std::string root_path, const WalkSettings& settings);
+    // Stops the readers, and waits for them, before the tree goes.
     ~TreeWalk();
     TreeWalk(const TreeWalk&) = delete;
     TreeWalk& operator=(const TreeWalk&) = delete;
 
-    // Reads the root here and starts the helpers on the rest. Returns 0,
+    // Reads the root here and starts the readers on the rest. Returns 0,
     // or the errno when the root cannot be read.
     int begin();
 
@@ -44,26 +51,66 @@ public:
     // read in turn.
     void wait_until_read(WalkedDir& dir);
     // Drops what a drawn directory held; only once all of it has been read.
-    static void forget_below(WalkedDir& dir);
+    void forget_below(WalkedDir& dir);
 
     // Directories found so far, for a progress display.
     const std::atomic<std::size_t>& found() const { return found_; }
 
 private:
-    int read(WalkedDir& dir, bool follow_link);
-    void share_out(WalkedDir* dirs, std::size_t count);
-    void help();
+    // Children `next` to `end` of `parent`, still to be read.
+    struct Batch {
+        WalkedDir* parent;
+        std::uint32_t next;
+        std::uint32_t end;
+    };
+    struct Reader;
 
+    void start_reader();
+    void run_reader(unsigned number);
+    bool take(std::vector<Batch>& local);
+    static bool can_share(const std::vector<Batch>& local);
+    void give_back(const Batch& batch);
+    static bool drawn_before(const WalkedDir* a, const WalkedDir* b);
+    void read_some(std::vector<Batch>& local, Reader& reader);
+    void read(WalkedDir& dir, Reader& reader, std::vector<Batch>* local);
+    bool may_read_ahead() const;
+    std::size_t most_ahead() const;
+    bool waiting_on_disk();
+    void count_drawn();
+    void free_tree();
+
+    std::string root_path_;
+    int root_fd_ = -1;
+    PrunedMounts mounts_;
     WalkedDir root_;
+
+    // Directories found below the root, and those the drawer has come to,
+    // the root among them: one more than found when all are drawn.
     std::atomic<std::size_t> found_{0};
-    std::atomic<std::size_t> reads_{0};  // directories read so far
+    std::atomic<std::size_t> drawn_{0};  // as last told by the drawer
+    std::size_t drawn_here_ = 0;         // the drawer's own count
+
+    // The drawer waits on the bell for the directory it names here.
+    std::atomic<WalkedDir*> waiting_for_{nullptr};
+    std::atomic<std::uint32_t> bell_{0};
+    // Turns of reading alone that were timed, and how many were slow.
+    std::atomic<unsigned> judged_{0};
+    std::atomic<unsigned> slow_{0};
+    std::atomic<bool> on_disk_{false};  // reads have been seen to wait on it
 
     std::mutex mutex_;
     std::condition_variable work_;
-    std::vector<WalkedDir*> pending_;  // guarded by mutex_
-    bool stopping_ = false;            // guarded by mutex_
-    unsigned helper_count_ = 0;        // set before the first read
-    std::vector<std::thread> helpers_;
+    std::vector<Batch> pending_;  // guarded by mutex_; the drawing's order, the first last
+    bool stopping_ = false;       // guarded by mutex_
+    std::atomic<bool> stop_reading_{false};
+    std::atomic<unsigned> idle_{0};    // readers with nothing to take
+    std::atomic<unsigned> paused_{0};  // readers held back by the bound
+
+    std::size_t most_ahead_;  // directories found and not yet drawn
+    unsigned readers_wanted_;
+    unsigned most_readers_ = 0;  // when the disk keeps them waiting
+    std::vector<std::thread> readers_;
+    std::unique_ptr<Reader> drawer_;  // reads for the drawer alone
 };
 
 }  // namespace host

@@ -1,9 +1,12 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <random>
 #include <vector>
 
+#include "host/capitals.h"
 #include "host/listing/subdirectories.h"
 #include "tests/host/interpreter/drive_fixture.h"
 
@@ -102,10 +105,14 @@ INSTANTIATE_TEST_SUITE_P(Directories, EveryWidth, ::testing::Values(false, true)
 void walk(const std::string& dir, const std::string& shown,
           std::vector<std::pair<std::string, std::string>>& out) {
     std::vector<host::Subdirectory> subdirectories;
-    host::read_subdirectories(dir, true, subdirectories);
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << dir;
+    host::read_subdirectories(fd, nullptr, subdirectories);
+    close(fd);
     for (const host::Subdirectory& sub : subdirectories) {
-        out.emplace_back(shown + "\\" + sub.shown, dir + "/" + sub.name);
-        walk(dir + "/" + sub.name, shown + "\\" + sub.shown, out);
+        std::string sub_shown = shown + "\\" + host::in_capitals(sub.name);
+        out.emplace_back(sub_shown, dir + "/" + sub.name);
+        walk(dir + "/" + sub.name, sub_shown, out);
     }
 }
 

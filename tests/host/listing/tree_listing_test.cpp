@@ -1,5 +1,7 @@
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -135,6 +137,13 @@ TEST_F(TreeListing, ReportsWhyItCouldNotDraw) {
 // A tree shaped at random, drawn by a plain one-at-a-time model to compare
 // with: the walk shares the reading out among threads, and what they read
 // must still come out in one order, the same every time.
+// Capitals as the drive shows them: only the ASCII letters change.
+std::string capitals(std::string name) {
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c -= 32;
+    return name;
+}
+
 class Model {
 public:
     void add(const std::string& path) {
@@ -157,11 +166,6 @@ private:
     struct Node {
         std::map<std::pair<std::string, std::string>, Node> children;  // by capitals, then bytes
     };
-    static std::string capitals(std::string name) {
-        for (char& c : name)
-            if (c >= 'a' && c <= 'z') c -= 32;
-        return name;
-    }
     static void draw(const Node& node, const std::string& groups, std::string& out) {
         for (auto it = node.children.begin(); it != node.children.end(); ++it) {
             bool last = std::next(it) == node.children.end();
@@ -172,6 +176,8 @@ private:
     Node top_;
 };
 
+// However many read, each alone, a few at a time, or held back at every
+// step by the bound on what waits to be drawn.
 TEST_F(TreeListing, SameOrderOnEveryRunHoweverTheReadsAreShared) {
     const char* words[] = {"src", "Lib", "docs", "DOCS", "x-ray", "Build", "a", "B"};
     std::vector<std::string> paths{""};
@@ -186,7 +192,84 @@ TEST_F(TreeListing, SameOrderOnEveryRunHoweverTheReadsAreShared) {
         paths.push_back(path);
     }
     std::string expected = heading() + model.drawing();
-    for (int run = 0; run < 5; ++run) EXPECT_EQ(draw(root()).text, expected) << "run " << run;
+
+    struct Sharing {
+        const char* what;
+        host::WalkSettings settings;
+    } sharings[] = {
+        {"as the program does", {}},
+        {"the drawer alone", {.readers = 0}},
+        {"one reader", {.readers = 1}},
+        {"two readers", {.readers = 2}},
+        {"many readers", {.readers = 32}},
+        {"many readers held back", {.readers = 16, .most_ahead = 8}},
+        {"one directory ahead", {.readers = 4, .most_ahead = 1}},
+    };
+    for (const Sharing& sharing : sharings)
+        for (int run = 0; run < 3; ++run)
+            EXPECT_EQ(draw(root(), sharing.settings).text, expected) << sharing.what << ", run " << run;
+}
+
+// Opened relative to its parent, a directory is reached however long its
+// path: names of two bytes reach the longest path in about 2,000 levels.
+TEST_F(TreeListing, DrawsATreeDeeperThanAnyPathWhole) {
+    constexpr int levels = 3000;
+    std::vector<std::string> names(levels, "d");
+    names.back() = "bottom";
+    make_chain("top", names);
+
+    std::string expected = heading() + "\\---TOP\r\n";
+    std::string groups = "    ";
+    for (const std::string& name : names) {
+        expected += groups + "\\---" + capitals(name) + "\r\n";
+        groups += "    ";
+    }
+    for (host::WalkSettings settings : {host::WalkSettings{}, host::WalkSettings{.readers = 0}}) {
+        Drawn drawn = draw(root(), settings);
+        EXPECT_EQ(drawn.error, 0);
+        EXPECT_EQ(drawn.text.size(), expected.size()) << settings.readers;
+        EXPECT_TRUE(drawn.text == expected) << settings.readers;
+    }
+}
+
+// The mounts need root and a mount namespace of the child's own, which
+// also takes them away again; skipped where that cannot be arranged.
+TEST_F(TreeListing, LeavesOutPseudoFileSystemsMountedBelowButNotTheRoot) {
+    make_dir("plain/inner");
+    make_dir("inner/proc");
+    make_dir("inner/kept");
+    make_dir("scratch");
+
+    enum { drawn_them = 0, cannot_mount = 2 };
+    int whole = memfd_create("whole", 0);
+    int scratch = memfd_create("scratch", 0);
+    pid_t child = fork();
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("/proc", (root() / "inner/proc").c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            mount("wox-test", (root() / "scratch").c_str(), "tmpfs", 0, nullptr) != 0)
+            _exit(cannot_mount);
+        mkdir((root() / "scratch/inside").c_str(), 0755);
+        bool drawn = host::draw_tree(root().string(), whole, false) == 0 &&
+                     host::draw_tree((root() / "scratch").string(), scratch, false) == 0;
+        _exit(drawn ? drawn_them : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::string whole_text = read_all(whole);
+    std::string scratch_text = read_all(scratch);
+    close(whole);
+    close(scratch);
+
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == cannot_mount) GTEST_SKIP() << "cannot mount here";
+    ASSERT_EQ(WEXITSTATUS(status), drawn_them);
+    EXPECT_EQ(whole_text, heading() +
+                              "+---INNER\r\n"
+                              "|   \\---KEPT\r\n"
+                              "\\---PLAIN\r\n"
+                              "    \\---INNER\r\n");
+    EXPECT_EQ(scratch_text, heading() + "\\---INSIDE\r\n");
 }
 
 }  // namespace
