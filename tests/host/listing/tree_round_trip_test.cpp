@@ -44,8 +44,10 @@ WoxRun run_wox(const std::filesystem::path& drive, const std::string& tail) {
     WoxRun run{"", "", WIFEXITED(status) ? WEXITSTATUS(status) : -1};
     std::ifstream in(log);
     std::getline(in, run.handed_over);
+    // The report begins on a line of its own.
     std::ifstream reported(report);
-    std::getline(reported, run.report);
+    while (run.report.empty() && std::getline(reported, run.report))
+        if (!run.report.empty() && run.report.back() == '\r') run.report.pop_back();
     return run;
 }
 
@@ -66,8 +68,9 @@ void make_drive(const std::filesystem::path& drive) {
 
 // A chain of 3,000 levels, deeper than any path can name, drawn whole: a
 // directory whose path from the root the lookup can hold is reached, and
-// the deepest one, whose path no command line can hold, ends the lookup
-// with "Illegal function call", handing nothing over.
+// the deepest one ends the lookup with a failure report, handing nothing
+// over: the chain's lines, each four characters longer than the one
+// before, do not fit in the text storage once.
 TEST_F(TreeRoundTrip, ReachesWhatTheLookupCanHoldInATreeDeeperThanAnyPath) {
     std::vector<std::string> names(2999, "d");
     names[39] = "middle";
@@ -82,7 +85,7 @@ TEST_F(TreeRoundTrip, ReachesWhatTheLookupCanHoldInATreeDeeperThanAnyPath) {
 
     WoxRun bottom = run_wox(root(), "bottom");
     EXPECT_EQ(bottom.status, 255);
-    EXPECT_EQ(bottom.report.rfind("Illegal function call", 0), 0u) << bottom.report;
+    EXPECT_EQ(bottom.report.rfind("Out of string space", 0), 0u) << bottom.report;
     EXPECT_EQ(bottom.handed_over, "");
 }
 
