@@ -143,6 +143,19 @@ void each_noted(F f, Noted what = Noted::with_job_control) {
 
 bool open_wake_pipe() { return wake_pipe[0] >= 0 || pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) == 0; }
 
+// The signal's default action, now: unblocked and raised.
+void take_default_action(int signal) {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+}
+
 }  // namespace
 
 void quiet_interrupt() {
@@ -215,28 +228,12 @@ void give_back_on_fault(int fd, const termios& modes, const char* bytes) {
 }
 
 void end_by(int signal) {
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(signal, &fallback, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(signal);
+    take_default_action(signal);
     _exit(128 + signal);
 }
 
 void stop_by(int signal) {
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(signal, &fallback, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(signal);
+    take_default_action(signal);
     // Here once continued.
     if (noting) install(signal);
 }
