@@ -221,6 +221,7 @@ TEST(RedirectedInput, ThirtyThreeBytesAWait) {
             EXPECT_TRUE(blank(t));
         } else {
             EXPECT_TRUE(menu_rows(t)) << t.picture();
+            EXPECT_EQ(t.cursor_row() * 100 + t.cursor_column(), 2001) << "the shell's on a fresh line";
         }
         std::remove(l.stdin_file.c_str());
     }
