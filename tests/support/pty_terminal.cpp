@@ -60,6 +60,7 @@ void report(int fd, int value) {
         int fd = ::open(launch.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(126);
     }
+    for (int fd : launch.closed) ::close(fd);
     setenv("TERM", "xterm", 1);
     for (const std::string& e : launch.env) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> argv;

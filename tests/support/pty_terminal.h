@@ -28,6 +28,7 @@ struct Launch {
     bool stdout_blocked = false;   // standard output a full pipe nobody reads
     bool stdout_terminal = false;  // standard output another terminal
     bool background = false;       // started as with "&": the shell stays in front
+    std::vector<int> closed;       // descriptors closed, as by "<&-" or ">&-"
 };
 
 class PtyTerminal {
