@@ -37,7 +37,10 @@ HostPlatform::HostPlatform(int argc, char** argv, AtEnd at_end)
     : tail_(join_arguments(argc, argv)),
       drive_(Drive::from_environment()),
       at_end_(std::move(at_end)),
-      stdout_is_console_(is_controlling_terminal(STDOUT_FILENO)) {}
+      stdout_is_console_(is_controlling_terminal(STDOUT_FILENO)) {
+    // Before any file of the program's own is opened.
+    keep_standard_files_open();
+}
 
 void HostPlatform::suspend_break() { quiet_interrupt(); }
 

@@ -10,6 +10,14 @@
 
 namespace host {
 
+void keep_standard_files_open() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        // The lowest free number is this one.
+        if (::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd) return;
+    }
+}
+
 std::string working_directory() {
     std::vector<char> buffer(4096);
     while (!getcwd(buffer.data(), buffer.size())) {

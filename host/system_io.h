@@ -7,6 +7,11 @@
 
 namespace host {
 
+// Standard input, output and error that were closed are opened on
+// /dev/null: a file the program opens itself never takes their numbers and
+// their part.
+void keep_standard_files_open();
+
 // The process's working directory, or "" when it has none.
 std::string working_directory();
 

@@ -5,16 +5,20 @@
 #include <unistd.h>
 
 #include "host/signals.h"
+#include "host/system_io.h"
 #include "host/terminal/key_reader.h"
 
 namespace host {
 
 namespace {
 
-// Ends or stops as a noted signal asks, the modes given back first.
+// Ends or stops as a noted signal asks, the modes given back first. An
+// end, unlike a key, gets no line end from the report: the prompt's own
+// is written, so the shell does not go on after the prompt.
 void attend(int fd, const termios& found, const termios& quiet) {
     if (int signal = end_signal()) {
         set_modes_even_from_background(fd, found);
+        write_all(fd, "\r\n");
         end_by(signal);
     }
     while (int signal = take_stop()) {
@@ -27,7 +31,8 @@ void attend(int fd, const termios& found, const termios& quiet) {
 }  // namespace
 
 void wait_for_any_key() {
-    int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    // Not blocking: a terminal that takes nothing never holds up an end.
+    int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     termios found;
     if (fd < 0) return;
     if (tcgetattr(fd, &found) != 0) {
@@ -38,6 +43,9 @@ void wait_for_any_key() {
     give_back_on_fault(fd, found, nullptr);
     termios quiet = found;
     quiet.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
+    // Any key is any key: no flow control taking Ctrl-S and Ctrl-Q, no
+    // Enter ignored, no eighth bit stripped.
+    quiet.c_iflag &= static_cast<tcflag_t>(~(IXON | IGNCR | ISTRIP));
     quiet.c_cc[VMIN] = 1;
     quiet.c_cc[VTIME] = 0;
     tcsetattr(fd, TCSANOW, &quiet);

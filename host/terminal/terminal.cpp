@@ -48,6 +48,7 @@ Terminal::Terminal() {
     emit("civis");
     hid_cursor_ = true;
     flush();
+    drawn_ = false;  // the cursor's look is no drawing
 }
 
 Terminal::~Terminal() {
@@ -202,6 +203,7 @@ common::IoResult Terminal::write_at_cursor(int fd, const void* bytes, std::size_
     std::size_t done = 0;
     bool written = write_woken(fd, static_cast<const char*>(bytes), count, done);
     int error = errno;
+    if (done > 0) drawn_ = true;
     for (std::size_t i = 0; i < done; ++i) note_byte_at_cursor(static_cast<const char*>(bytes)[i]);
     if (!written && done == 0) return common::IoResult::error(io_failure(error));
     return common::IoResult::success(done);
@@ -255,10 +257,14 @@ void Terminal::show_where_the_cursor_is() {
 }
 
 void Terminal::flush() {
+    // Out of out_ first: a stop or an end met while waiting for room
+    // starts out_ afresh.
+    std::string bytes;
+    bytes.swap(out_);
     std::size_t done = 0;
     // A terminal that is gone takes nothing more; what it missed no longer matters.
-    if (tty_ >= 0) write_woken(tty_, out_.data(), out_.size(), done);
-    out_.clear();
+    if (tty_ >= 0) write_woken(tty_, bytes.data(), bytes.size(), done);
+    if (done > 0) drawn_ = true;
 }
 
 // Waits for room as long as it takes, but an end or a stop signal is seen

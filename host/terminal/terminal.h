@@ -85,8 +85,8 @@ private:
     void suspend(int signal);
     void take_again();
     void repaint();
-    std::string give_back_bytes(bool fresh_line);
-    void give_back_at_once(bool fresh_line);
+    std::string give_back_bytes();
+    void give_back_at_once();
 
     void measure();
     void emit(const char* name);
@@ -106,6 +106,7 @@ private:
     bool hid_cursor_ = false;    // ours to show again at the end
     bool cursor_shown_ = false;  // as the program has it
     bool repaint_pending_ = false;
+    bool drawn_ = false;  // something of ours has reached the terminal's screen
     termios saved_{};
     termios raw_modes_{};
     std::string out_;

@@ -41,7 +41,7 @@ void write_briefly(int fd, const std::string& bytes) {
 void Terminal::restore() {
     if (!taken_) return;
     show_where_the_cursor_is();
-    if (hid_cursor_) emit("cnorm");
+    out_ += give_back_bytes();
     flush();
     give_back_on_fault(-1, saved_, nullptr);
     if (raw_) set_modes_even_from_background(tty_, saved_);
@@ -73,12 +73,12 @@ void Terminal::attend_to_signals() {
 }
 
 void Terminal::end_by_signal(int signal) {
-    give_back_at_once(true);
+    give_back_at_once();
     end_by(signal);
 }
 
 void Terminal::suspend(int signal) {
-    give_back_at_once(true);
+    give_back_at_once();
     stop_by(signal);
     take_again();
 }
@@ -93,15 +93,17 @@ void Terminal::take_again() {
 }
 
 // The cursor on a fresh line below what the program drew, its look as
-// found; for an end or a stop, when the shell writes next.
-std::string Terminal::give_back_bytes(bool fresh_line) {
+// found: the shell writes next. A screen never drawn on is the shell's
+// still, its cursor where the shell left it.
+std::string Terminal::give_back_bytes() {
     std::string bytes;
-    if (fresh_line) {
+    if (drawn_) {
         measure();
-        int last = std::max(picture_.last_row(), cursor_.row);
-        if (last >= 1 && last < height_) {
-            terminfo::append(bytes, terminfo::string("cup"), last, 0);
-        } else if (last >= 1) {
+        int below_cursor = cursor_.column == 1 ? cursor_.row : cursor_.row + 1;
+        int fresh = std::max(picture_.last_row() + 1, below_cursor);
+        if (fresh <= height_) {
+            terminfo::append(bytes, terminfo::string("cup"), fresh - 1, 0);
+        } else {
             terminfo::append(bytes, terminfo::string("cup"), height_ - 1, 0);
             bytes += '\n';
         }
@@ -111,9 +113,9 @@ std::string Terminal::give_back_bytes(bool fresh_line) {
 }
 
 // Without waiting on a terminal that takes nothing: the process is going.
-void Terminal::give_back_at_once(bool fresh_line) {
+void Terminal::give_back_at_once() {
     out_.clear();
-    write_briefly(tty_, give_back_bytes(fresh_line));
+    write_briefly(tty_, give_back_bytes());
     actual_ = Position{};
     if (raw_) set_modes_even_from_background(tty_, saved_);
     raw_ = false;

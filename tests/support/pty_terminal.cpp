@@ -34,6 +34,15 @@ void fill(int fd) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 }
 
+// The stand-in shell's fg, asked for by SIGUSR1.
+int front_terminal = -1;
+pid_t front_job = -1;
+
+void to_front(int) {
+    tcsetpgrp(front_terminal, front_job);
+    kill(-front_job, SIGCONT);
+}
+
 void report(int fd, int value) {
     while (::write(fd, &value, sizeof value) < 0 && errno == EINTR) {
     }
@@ -51,6 +60,7 @@ void report(int fd, int value) {
         int fd = ::open(launch.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(126);
     }
+    for (int fd : launch.closed) ::close(fd);
     setenv("TERM", "xterm", 1);
     for (const std::string& e : launch.env) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> argv;
@@ -118,7 +128,7 @@ void PtyTerminal::start(const Launch& launch) {
             sigemptyset(&quiet);
             sigaddset(&quiet, SIGTTOU);
             sigprocmask(SIG_BLOCK, &quiet, &saved);
-            tcsetpgrp(slave_, getpid());
+            if (!launch.background) tcsetpgrp(slave_, getpid());
             sigprocmask(SIG_SETMASK, &saved, nullptr);
             dup2(slave_, STDIN_FILENO);
             dup2(slave_, STDOUT_FILENO);
@@ -129,6 +139,12 @@ void PtyTerminal::start(const Launch& launch) {
         }
         // The terminal's hang-up is for the job, not for its shell.
         signal(SIGHUP, SIG_IGN);
+        setpgid(job, job);
+        front_terminal = slave_;
+        front_job = job;
+        // A shell in the background of its own terminal still hands it on.
+        signal(SIGTTOU, SIG_IGN);
+        signal(SIGUSR1, to_front);
         report(pipe_fds[1], job);
         int status;
         for (;;) {
@@ -228,6 +244,8 @@ bool PtyTerminal::wait_for(const std::function<bool()>& condition, std::chrono::
 bool PtyTerminal::wait_for_exit(std::chrono::milliseconds timeout) {
     return wait_for([this] { return exited_; }, timeout);
 }
+
+void PtyTerminal::bring_to_front() { kill(shell_, SIGUSR1); }
 
 void PtyTerminal::resize(int rows, int columns) {
     winsize size{};

@@ -27,6 +27,8 @@ struct Launch {
     std::string stdout_file;       // standard output into this file instead
     bool stdout_blocked = false;   // standard output a full pipe nobody reads
     bool stdout_terminal = false;  // standard output another terminal
+    bool background = false;       // started as with "&": the shell stays in front
+    std::vector<int> closed;       // descriptors closed, as by "<&-" or ">&-"
 };
 
 class PtyTerminal {
@@ -77,6 +79,8 @@ public:
     void hang_up();
     // The terminal changes its size, as a window does; SIGWINCH follows.
     void resize(int rows, int columns);
+    // As the shell's fg: the program's job in front, and continued.
+    void bring_to_front();
     // Stopped by job control, as the last report of its state says.
     bool stopped() const { return stopped_; }
     // What reached the other terminal on standard output, as bytes.

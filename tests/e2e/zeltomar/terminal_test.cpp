@@ -58,6 +58,26 @@ TEST(JobControl, StopGivesTheTerminalBackAndContinueRepaints) {
     }
 }
 
+// Started with "&", it stops at its first touch of the terminal without
+// having drawn anything or moved the shell's cursor; in front, it runs.
+TEST(JobControl, StartedInTheBackgroundLeavesTheShellsScreenUntilInFront) {
+    Launch l = zeltomar();
+    l.background = true;
+    PtyTerminal t(l);
+    ASSERT_TRUE(t.wait_for([&] { return t.stopped(); }));
+    EXPECT_TRUE(blank(t)) << t.picture();
+    EXPECT_EQ(t.cursor_row() * 100 + t.cursor_column(), 101) << "the shell's cursor where it was";
+    EXPECT_TRUE(e2e::same_modes(t.modes(), t.original_modes()));
+    t.bring_to_front();
+    ASSERT_TRUE(ready(t)) << t.picture();
+    t.type("e");  // at the ready prompt only starts the timing
+    ASSERT_TRUE(t.wait_for([&] { return waiting_at(t, 7, 47); }));
+    t.type(" ");
+    ASSERT_TRUE(t.wait_for([&] { return menu_shown(t); }));
+    t.type("e");
+    expect_normal_end(t);
+}
+
 // Every signal whose default ends a process, sent at the menu: the process
 // ends by it, the modes and the cursor's look as found, the cursor on a
 // fresh line below the layout for the shell's prompt.
@@ -89,6 +109,8 @@ TEST(Ending, EndSignalDuringABlockedWrite) {
     ASSERT_TRUE(t.wait_for_exit());
     EXPECT_TRUE(WIFSIGNALED(t.wait_status()) && WTERMSIG(t.wait_status()) == SIGTERM);
     expect_given_back(t);
+    // Not even the clear reached the terminal: the shell's cursor stays.
+    EXPECT_EQ(t.cursor_row() * 100 + t.cursor_column(), 101) << t.picture();
 }
 
 bool failure_report_shown(const PtyTerminal& t, const std::string& message) {

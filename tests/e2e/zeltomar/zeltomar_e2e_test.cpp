@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
@@ -221,9 +222,35 @@ TEST(RedirectedInput, ThirtyThreeBytesAWait) {
             EXPECT_TRUE(blank(t));
         } else {
             EXPECT_TRUE(menu_rows(t)) << t.picture();
+            EXPECT_EQ(t.cursor_row() * 100 + t.cursor_column(), 2001) << "the shell's on a fresh line";
         }
         std::remove(l.stdin_file.c_str());
     }
+}
+
+// A closed standard input has nothing to read, as an empty file; a closed
+// standard output takes nothing, the console's texts still reach the
+// screen. Neither is the terminal the program opens itself.
+TEST(ClosedStandardFiles, InputEndsAtOnceOutputTakesNothing) {
+    Launch no_input = zeltomar();
+    no_input.closed = {STDIN_FILENO};
+    PtyTerminal in(no_input);
+    expect_normal_end(in);
+    EXPECT_TRUE(shows(in, 5, 10, start_prompt)) << in.picture();
+
+    Launch no_output = zeltomar();
+    no_output.closed = {STDOUT_FILENO};
+    PtyTerminal t(no_output);
+    ASSERT_TRUE(ready(t)) << t.picture();
+    t.type(" ");
+    ASSERT_TRUE(t.wait_for([&] { return waiting_at(t, 7, 47); }));
+    t.type(" ");
+    ASSERT_TRUE(t.wait_for([&] { return menu_rows(t) && waiting_at(t, 19, 10); })) << t.picture();
+    EXPECT_EQ(t.row(1), "");
+    EXPECT_EQ(t.row(7), std::string(9, ' ') + stop_prompt);
+    EXPECT_EQ(t.row(10), "");
+    t.type("e");
+    expect_normal_end(t);
 }
 
 TEST(RedirectedOutput, FileHoldsTheDirectTexts) {

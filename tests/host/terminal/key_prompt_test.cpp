@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -76,8 +77,50 @@ TEST(KeyPrompt, OneWholeKeyNothingLeftForTheShell) {
         {"a letter", {"x"}},
         {"F5 in two reads", {"\033[1", "5~"}},
         {"Alt-x in two reads", {"\033", "x"}},
+        // no flow control: keys like any other
+        {"Ctrl-S", {"\x13"}},
+        {"Ctrl-Q", {"\x11"}},
     };
     for (const Case& c : cases) EXPECT_EQ(after_the_prompt(c.pieces), "\n") << c.what;
+}
+
+// Ended by a signal while it waits: the modes as found, and the shell's
+// next words on a line of their own, not after the prompt.
+TEST(KeyPrompt, EndSignalLeavesTheModesAndAFreshLine) {
+    int master, slave;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios found;
+    tcgetattr(slave, &found);
+    found.c_oflag &= static_cast<tcflag_t>(~ONLCR);  // the bytes as written
+    tcsetattr(slave, TCSANOW, &found);
+    pid_t child = fork();
+    if (child == 0) {
+        close(master);
+        setsid();
+        ioctl(slave, TIOCSCTTY, 0);
+        host::wait_for_any_key();
+        _exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    termios now;
+    tcgetattr(slave, &now);
+    EXPECT_EQ(now.c_lflag, found.c_lflag);
+    EXPECT_EQ(now.c_iflag, found.c_iflag);
+    std::string shown;
+    char buffer[64];
+    pollfd out{master, POLLIN, 0};
+    while (poll(&out, 1, 100) > 0) {
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(shown, "\r\n");
+    close(slave);
+    close(master);
 }
 
 }  // namespace
