@@ -5,9 +5,12 @@
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build/package}
+# Made absolute from where the script was started: the steps below run in
+# the source and the build directories.
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
 cd "$top"
 sh scripts/deps.sh --package
-mkdir -p "$build"
 log=$build/package.log
 
 # Runs a step with its output kept in the log, shown only when it fails.
