@@ -18,6 +18,9 @@ quietly() {
     "$@" >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
 }
 
+# The staged directories take the umask: under 077 the package's would be
+# root's alone once installed.
+umask 022
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 quietly cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
     -DBUILD_TESTING=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
