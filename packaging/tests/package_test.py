@@ -36,7 +36,7 @@ class PackageTest(unittest.TestCase):
                               capture_output=True, text=True, umask=0o077)
         if made.returncode != 0:
             raise AssertionError(f"the package was not made:\n{made.stdout}{made.stderr}")
-        cls.package = made.stdout.split()[-1]
+        cls.package = made.stdout.splitlines()[-1]
         cls.unpacked = tempfile.TemporaryDirectory()
         subprocess.run(["dpkg-deb", "-x", cls.package, cls.unpacked.name], check=True)
 
