@@ -5,9 +5,12 @@
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build/package}
+# Made absolute from where the script was started: the steps below run in
+# the source and the build directories.
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
 cd "$top"
 sh scripts/deps.sh --package
-mkdir -p "$build"
 log=$build/package.log
 
 # Runs a step with its output kept in the log, shown only when it fails.
@@ -15,6 +18,9 @@ quietly() {
     "$@" >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
 }
 
+# The staged directories take the umask: under 077 the package's would be
+# root's alone once installed.
+umask 022
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 quietly cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
     -DBUILD_TESTING=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \

@@ -30,11 +30,13 @@ def expected_contents():
 class PackageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        # Made under the tightest umask a builder may have: the modes the
+        # package gives must not come from it.
         made = subprocess.run(["sh", os.path.join(PACKAGING, "build_package.sh"), BUILD_DIR],
-                              capture_output=True, text=True)
+                              capture_output=True, text=True, umask=0o077)
         if made.returncode != 0:
             raise AssertionError(f"the package was not made:\n{made.stdout}{made.stderr}")
-        cls.package = made.stdout.split()[-1]
+        cls.package = made.stdout.splitlines()[-1]
         cls.unpacked = tempfile.TemporaryDirectory()
         subprocess.run(["dpkg-deb", "-x", cls.package, cls.unpacked.name], check=True)
 

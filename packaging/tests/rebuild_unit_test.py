@@ -20,11 +20,12 @@ TIMER = os.path.join(UNIT_DIR, "wox-rebuild.timer")
 
 
 def exec_start(service):
-    """The service's command line, as systemd splits it ($$ stands for $)."""
+    """The service's command line, as systemd splits it ($$ stands for $,
+    %% for %)."""
     with open(service) as f:
         for line in f:
             if line.startswith("ExecStart="):
-                words = shlex.split(line[len("ExecStart="):].replace("$$", "$"))
+                words = shlex.split(line[len("ExecStart="):].replace("$$", "$").replace("%%", "%"))
                 return [ROOT + w if ROOT and w.startswith("/usr/") else w for w in words]
     raise AssertionError(f"no ExecStart in {service}")
 

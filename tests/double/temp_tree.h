@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/double/remove_tree.h"
+
 namespace fake {
 
 class TempTreeTest : public ::testing::Test {
@@ -16,7 +18,7 @@ protected:
         char pattern[] = "/tmp/wox-test-XXXXXX";
         root_ = std::filesystem::canonical(mkdtemp(pattern));
     }
-    void TearDown() override { std::filesystem::remove_all(root_); }
+    void TearDown() override { remove_tree(root_.string()); }
 
     const std::filesystem::path& root() const { return root_; }
     void make_dir(const std::string& relative) { std::filesystem::create_directories(root_ / relative); }
