@@ -14,7 +14,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "directory jumper and key-press stopwatch"
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\
 wox takes you to a directory when you type the beginning of its name, from
 an index of the tree that it rebuilds on demand or daily through a systemd
-user timer. Shell integration and completion for bash, zsh and fish are
+user timer. Shell integration for bash, zsh, fish and POSIX shells (dash,
+ksh93, mksh, busybox ash), and completion for bash, zsh and fish, are
 included.
 
 zeltomar times the intervals between key presses in a full-screen text

@@ -53,6 +53,9 @@ const char* tree_failure(int error) {
     case EACCES:
     case EPERM:
         return "Access denied";
+    case EMFILE:
+    case ENFILE:
+        return "Too many open files";
     default:
         return "General failure";
     }

@@ -126,6 +126,7 @@ int draw_tree(const std::string& host_dir, int out_fd, bool show_progress, const
     drawing.heading();
     drawing.tree();
     out.flush();
+    if (int error = walk.shortage()) return error;
     return out.error();
 }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <system_error>
 
@@ -259,7 +260,8 @@ void TreeWalk::read_some(std::vector<Batch>& local, Reader& reader) {
     }
 }
 
-// A directory that cannot be read is still listed: it just has no children.
+// A directory that cannot be read is still listed: it just has no children;
+// one that could not be opened for want of resources is noted as well.
 // Once it is marked read the drawer may free it, so nothing touches it
 // after that.
 void TreeWalk::read(WalkedDir& dir, Reader& reader, std::vector<Batch>* local) {
@@ -271,6 +273,10 @@ void TreeWalk::read(WalkedDir& dir, Reader& reader, std::vector<Batch>* local) {
     int fd =
         dir.depth == 0 ? openat(root_fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : reader.chain.open(dir);
     if (fd >= 0) read_subdirectories(fd, dir.mounts, found);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOMEM)) {
+        int none = 0;
+        shortage_.compare_exchange_strong(none, errno);
+    }
     if (dir.depth == 0 && fd >= 0) close(fd);
 
     auto count = static_cast<std::uint32_t>(found.size());

@@ -56,6 +56,11 @@ public:
     // Directories found so far, for a progress display.
     const std::atomic<std::size_t>& found() const { return found_; }
 
+    // The errno of a directory that could not be opened for want of
+    // descriptors or memory, which says nothing of the directory itself:
+    // the drawing is then not the tree. 0 when there was none.
+    int shortage() const { return shortage_.load(); }
+
 private:
     // Children `next` to `end` of `parent`, still to be read.
     struct Batch {
@@ -81,6 +86,7 @@ private:
 
     std::string root_path_;
     int root_fd_ = -1;
+    std::atomic<int> shortage_{0};
     PrunedMounts mounts_;
     WalkedDir root_;
 

@@ -2,9 +2,10 @@
 a program on its own."""
 
 import os
+import resource
 import unittest
 
-from support import GeneratedDriveCase
+from support import DriveCase, GeneratedDriveCase
 
 HEADING_END = b"C:.\r\n"
 
@@ -30,6 +31,29 @@ class Rebuild(GeneratedDriveCase):
         self.assertIn(b"~/.zshrc", run.stderr)
         self.assertIn(b'/wox.zsh"', run.stderr)
         self.assertEqual(self.run_wox("zzzz", cwd=self.root).stderr, b"", "no word when nothing moved")
+
+
+class RebuildShortOfDescriptors(DriveCase):
+    def test_a_walk_that_cannot_open_a_directory_keeps_the_old_index(self):
+        # Deeper than a reader keeps open: with few descriptors to have, a
+        # directory on the way down cannot be opened, which says nothing of
+        # the tree, so the drawing would be cut short.
+        path = self.root
+        for _ in range(120):
+            path = os.path.join(path, "d")
+            os.mkdir(path)
+        index = os.path.join(self.root, "treeinfo.wox")
+        with open(index, "wb") as f:
+            f.write(b"the old index\r\n")
+
+        def few_descriptors():
+            resource.setrlimit(resource.RLIMIT_NOFILE, (24, 24))
+
+        run = self.run_wox(preexec_fn=few_descriptors)
+        self.assertEqual(run.returncode, 0)
+        self.assertIn(b"Too many open files", run.stderr)
+        with open(index, "rb") as f:
+            self.assertEqual(f.read(), b"the old index\r\n")
 
 
 if __name__ == "__main__":
