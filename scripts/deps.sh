@@ -35,6 +35,7 @@ zoxide
 strace
 python3-pexpect
 shellcheck
+clang-format
 dash
 mksh
 busybox
