@@ -16,6 +16,11 @@ import unittest
 from shells import ALL_SHELLS, SHELLS
 from support import WOX, DriveCase
 
+# Functions a user may have that take the names of the builtins the
+# integration uses; each one fails loudly if it is called.
+SHADOWING_FUNCTIONS = "; ".join(f"{name}() {{ echo ALIAS >&2; false; }}"
+                                for name in ("exec", "command", "test", "local", "read", "printf", "return"))
+
 # (shell, what the row sets, lines run before the integration is loaded,
 # whether a failure ends the session, whether an ERR trap records it).
 ROWS = [
@@ -26,6 +31,7 @@ ROWS = [
     ("bash", "noclobber, nounset, failglob", ["set -Cu", "shopt -s failglob nullglob"], False, False),
     ("bash", "an alias named wox", ["shopt -s expand_aliases", "alias wox='echo ALIAS >&2; false'"], False, False),
     ("bash", "posix mode", ["set -o posix -eu"], True, False),
+    ("bash", "functions named as builtins", [SHADOWING_FUNCTIONS], False, False),
     ("zsh", "defaults", [], False, False),
     ("zsh", "ERR_EXIT", ["setopt err_exit pipe_fail"], True, False),
     ("zsh", "ERR_RETURN", ["setopt err_return"], True, False),
@@ -36,6 +42,7 @@ ROWS = [
       "setopt ignore_braces no_glob rc_quotes c_bases octal_zeroes"],
      False, False),
     ("zsh", "an alias named wox", ["alias wox='echo ALIAS >&2; false'"], False, False),
+    ("zsh", "functions named as builtins", [SHADOWING_FUNCTIONS], False, False),
     ("fish", "defaults", [], False, False),
     ("fish", "TMPDIR set but empty", ["set -gx TMPDIR ''"], False, False),
     ("fish", "TMPDIR unwritable", ["set -gx TMPDIR /proc"], False, False),
@@ -61,6 +68,8 @@ def record_function(shell, results):
         return f"function record; printf '%s\\0' $argv >>{shell.quote(results)}; end"
     if shell.name == "mksh":  # no printf built in
         return f"record() {{ for f; do print -nr -- \"$f\"; print -n '\\0'; done >>{shell.quote(results)}; }}"
+    if shell.name in ("bash", "zsh"):  # past any function named printf
+        return f"record() {{ builtin printf '%s\\0' \"$@\" >>{shell.quote(results)}; }}"
     return f"record() {{ printf '%s\\0' \"$@\" >>{shell.quote(results)}; }}"
 
 
