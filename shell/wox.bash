@@ -19,10 +19,11 @@ function wox {
     # bash and zsh alike run wox in place of the substitution's subshell.
     # A user's functions named exec or command would run instead, and bash
     # keeps no redirection of a "builtin exec": in the subshell they go.
+    # A WOX_COMPLETE=1 the user exported would have wox list names instead.
     {
         wox_dir=$(
             \builtin unset -f exec command 2>/dev/null || \builtin :
-            \exec 3>&1 1>&4 4>&- && WOX_DIR_FD=3 \command wox "$@"
+            \exec 3>&1 1>&4 4>&- && WOX_COMPLETE='' WOX_DIR_FD=3 \command wox "$@"
         ) || wox_status=$?
     } 4>&1 || wox_status=$?
     case $wox_dir in

@@ -56,6 +56,10 @@ for posix in ("dash", "ksh93", "mksh", "busybox"):
         (posix, "an alias named wox", ["alias wox='echo ALIAS >&2; false'"], False, False),
     ]
 ROWS.append(("ksh93", "an ERR trap", ["trap 'record ERR' ERR"], False, True))
+# What the completion files set for their own call, left exported.
+for name in ("bash", "zsh", "dash", "ksh93", "mksh", "busybox"):
+    ROWS.append((name, "WOX_COMPLETE exported", ["export WOX_COMPLETE=1"], False, False))
+ROWS.append(("fish", "WOX_COMPLETE exported", ["set -gx WOX_COMPLETE 1"], False, False))
 ROWS.append(("mksh", "an ERR trap", ["trap 'record ERR' ERR"], False, True))
 
 SHELL_NAMED = {s.name: s for s in ALL_SHELLS}
