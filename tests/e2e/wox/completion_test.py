@@ -197,6 +197,11 @@ class TypingTab(CompletionDrive):
         self.assertEqual(self.completed_line(shell, "my\\ d"), ["MY DOCUMENTS"])
         self.assertEqual(self.completed_line(shell, "x-"), ["X-ZIG"])
         self.assertEqual(self.completed_line(shell, "it"), ["IT'S $HOME"])
+        # Inside an open quote, the name as that quote holds it.
+        for quote in "'\"":
+            with self.subTest(quote=quote):
+                self.assertEqual(self.completed_line(shell, quote + "my d"), ["MY DOCUMENTS"])
+                self.assertEqual(self.completed_line(shell, quote + "it"), ["IT'S $HOME"])
         # Listed in the index's order, not sorted.
         shell.send("wox zi\t\t\t")
         shell.expect(r"ZIG\s+ZIPPER\s+ZIP\s")
