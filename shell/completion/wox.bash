@@ -61,7 +61,7 @@ _wox_quoted() {
             _wox_offered+=$c
         done
         ;;
-    *) printf -v _wox_offered '%q' "$name" ;;
+    *) \builtin printf -v _wox_offered '%q' "$name" ;;
     esac
 }
 
@@ -74,10 +74,10 @@ _wox() {
     line=${line#"${COMP_WORDS[0]}"}
     _wox_typed "$line"
     [[ -n ${_wox_tail// /} ]] || return 0
-    candidates=$(WOX_COMPLETE=1 \command wox "$_wox_tail" 2>/dev/null) || return 0
+    candidates=$(WOX_COMPLETE=1 \builtin command wox "$_wox_tail" 2>/dev/null) || return 0
     # wox gives each name a line, and after a tab the path a jump takes.
     local prefix=$((${#_wox_tail} - ${#_wox_word}))
-    while IFS= read -r name; do
+    while IFS= \builtin read -r name; do
         name=${name%%$'\t'*}
         _wox_quoted "${name:prefix}"
         COMPREPLY+=("$_wox_offered")

@@ -92,17 +92,18 @@ class CompletionDrive(DriveCase):
 class BashCompletion(CompletionDrive):
     """Through the function bash calls on TAB, with the words bash gives it."""
 
-    def offered(self, typed):
+    def offered(self, typed, preamble=""):
         line = "wox " + typed
         words = shlex.split(line, posix=False) + ([""] if line.endswith(" ") else [])
         script = "\n".join([
+            preamble,
             f". {shlex.quote(BASH_COMPLETION)}",
             "set -u",
             f"COMP_LINE={shlex.quote(line)}; COMP_POINT=${{#COMP_LINE}}",
             "COMP_WORDS=(" + " ".join(shlex.quote(w) for w in words) + ")",
             "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))",
             "_wox wox \"${COMP_WORDS[COMP_CWORD]}\" || exit 9",
-            "(( ${#COMPREPLY[@]} == 0 )) || printf '%s\\0' \"${COMPREPLY[@]}\"",
+            "(( ${#COMPREPLY[@]} == 0 )) || builtin printf '%s\\0' \"${COMPREPLY[@]}\"",
         ])
         run = subprocess.run(["bash", "--norc", "-c", script], env=self.env, capture_output=True, timeout=30)
         self.assertEqual((run.returncode, run.stderr), (0, b""))
@@ -113,6 +114,9 @@ class BashCompletion(CompletionDrive):
         for typed, names in ROWS:
             with self.subTest(typed=typed):
                 self.assertEqual(self.offered(typed), [BASH_QUOTED.get(n, n) for n, _ in names])
+        # A user's functions named as the builtins it uses are passed by.
+        shadowing = "; ".join(f"{name}() {{ return 1; }}" for name in ("command", "printf", "read"))
+        self.assertEqual(self.offered("my\\ d", shadowing), [BASH_QUOTED["MY DOCUMENTS"]])
         self.without_index()
         self.assertEqual(self.offered("zi"), [])
 
