@@ -32,7 +32,7 @@ function wox {
         # The plain cd keeps OLDPWD, pushd's stack and chpwd hooks, and
         # follows set -P / CHASE_LINKS as any cd would.
         # test, not [[ ]]: shopt nocasematch must not take Foo for foo.
-        if \builtin test "${wox_dir:-/}" != "$PWD"; then
+        if \builtin test "${wox_dir:-/}" != "${PWD-}"; then
             \builtin cd -- "${wox_dir:-/}" || \builtin :
         fi
         ;;

@@ -26,7 +26,7 @@ wox() {
     case $_wox_dir in
     */)
         _wox_dir=${_wox_dir%/}
-        if [ "${_wox_dir:-/}" != "$PWD" ]; then
+        if [ "${_wox_dir:-/}" != "${PWD-}" ]; then
             \command cd -- "${_wox_dir:-/}" || :
         fi
         ;;

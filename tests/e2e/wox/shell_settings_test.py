@@ -108,6 +108,9 @@ class HostileSettings(DriveCase):
                  "wox zzzz", f"record {shell.status} \"$PWD\"",
                  shell.export("WOX_ROOT", self.no_index),
                  "wox bin", f"record {shell.status} \"$PWD\""]
+        return self.run_session(shell, lines, results)
+
+    def run_session(self, shell, lines, results):
         script = os.path.join(self.scratch, "session")
         with open(script, "w") as f:
             f.write("\n".join(lines) + "\n")
@@ -140,6 +143,19 @@ class HostileSettings(DriveCase):
                 continue
             with self.subTest(shell=name, setting=setting):
                 self.check(SHELL_NAMED[name], preamble, exits, traps, self.root, self.start, self.target)
+
+    def test_an_unset_pwd_under_nounset_still_jumps(self):
+        for shell in SHELLS:
+            if shell.name == "fish":  # its PWD cannot be unset
+                continue
+            with self.subTest(shell=shell.name):
+                results = os.path.join(self.scratch, "results")
+                open(results, "wb").close()
+                lines = [record_function(shell, results), shell.source_line(), shell.export("WOX_ROOT", self.root),
+                         f"{shell.cd} {shell.quote(self.start)}", "set -u", "unset PWD", "wox bin",
+                         'record $? "$(pwd)"']
+                run, fields = self.run_session(shell, lines, results)
+                self.assertEqual(fields, ["0", self.target], run.stderr)
 
     @unittest.skipUnless("bash" in WANTED, "bash not asked for")
     def test_bash_nocasematch_tells_names_that_differ_in_case(self):
