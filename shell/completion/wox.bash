@@ -77,6 +77,17 @@ _wox() {
     candidates=$(WOX_COMPLETE=1 \builtin command wox "$_wox_tail" 2>/dev/null) || return 0
     # wox gives each name a line, and after a tab the path a jump takes.
     local prefix=$((${#_wox_tail} - ${#_wox_word}))
+    # Outside quotes readline's word begins after a ":" or "=" that breaks
+    # words for it, or at such an "@" (the word breaks that printf %q leaves
+    # unescaped): each name is offered from there.
+    if [[ -z $_wox_quote ]]; then
+        local breaks='' rest=$_wox_word
+        [[ ${COMP_WORDBREAKS-} != *:* ]] || breaks+=:
+        [[ ${COMP_WORDBREAKS-} != *=* ]] || breaks+='='
+        [[ -z $breaks ]] || rest=${rest##*["$breaks"]}
+        if [[ $rest == *@* && ${COMP_WORDBREAKS-} == *@* ]]; then rest=@${rest##*@}; fi
+        prefix=$((${#_wox_tail} - ${#rest}))
+    fi
     while IFS= \builtin read -r name; do
         name=${name%%$'\t'*}
         _wox_quoted "${name:prefix}"

@@ -56,8 +56,10 @@ class CandidatesFromTheIndex(GeneratedDriveCase):
 
 # A drive of a few names that shells find hard to offer.
 INDEX = (b"Listing\r\nC:.\r\n+---AZIP-ZIPS\r\n+---MY DOCUMENTS\r\n+---TOOLS\r\n|   \\---BIN\r\n|       +---X-ZIG\r\n"
-         b"|       +---ZIPPER\r\n|       \\---ZIP\r\n+---GAMES\r\n\\---IT'S $HOME\r\n")
-DIRS = ["AZip-zips", "My Documents", "Tools/bin/x-zig", "Tools/bin/zipper", "Tools/bin/zip", "Games", "It's $HOME"]
+         b"|       +---ZIPPER\r\n|       \\---ZIP\r\n+---GAMES\r\n+---KEY:VALUE\r\n"
+         b"+---AT@HOME\r\n\\---IT'S $HOME\r\n")
+DIRS = ["AZip-zips", "My Documents", "Tools/bin/x-zig", "Tools/bin/zipper", "Tools/bin/zip", "Games", "Key:value",
+        "at@home", "It's $HOME"]
 
 # (typed after "wox ", the names offered for the word under the cursor,
 # each with the path shown beside it). A jump to ZIP goes to ZIPPER, the
@@ -206,6 +208,9 @@ class TypingTab(CompletionDrive):
             with self.subTest(quote=quote):
                 self.assertEqual(self.completed_line(shell, quote + "my d"), ["MY DOCUMENTS"])
                 self.assertEqual(self.completed_line(shell, quote + "it"), ["IT'S $HOME"])
+        # readline's word begins after a ":" and at an "@".
+        self.assertEqual(self.completed_line(shell, "key:v"), ["key:VALUE"])
+        self.assertEqual(self.completed_line(shell, "at@"), ["at@HOME"])
         # Listed in the index's order, not sorted.
         shell.send("wox zi\t\t\t")
         shell.expect(r"ZIG\s+ZIPPER\s+ZIP\s")
