@@ -36,8 +36,14 @@ int wait_for_child(int pid) {
 
 int open_regular_file(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return -1;
     struct stat st;
+    if (fd < 0) {
+        // A socket, or a device without its driver, cannot even be opened;
+        // it is no regular file either.
+        if ((errno == ENXIO || errno == ENODEV) && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            errno = EINVAL;
+        return -1;
+    }
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
     ::close(fd);
     errno = EINVAL;

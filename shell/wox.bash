@@ -17,8 +17,14 @@ function wox {
     \builtin local wox_dir='' wox_status=0
     # The redirections are made by exec, not on the command itself, so that
     # bash and zsh alike run wox in place of the substitution's subshell.
+    # A user's functions named exec or command would run instead, and bash
+    # keeps no redirection of a "builtin exec": in the subshell they go.
+    # A WOX_COMPLETE=1 the user exported would have wox list names instead.
     {
-        wox_dir=$(\exec 3>&1 1>&4 4>&- && WOX_DIR_FD=3 \command wox "$@") || wox_status=$?
+        wox_dir=$(
+            \builtin unset -f exec command 2>/dev/null || \builtin :
+            \exec 3>&1 1>&4 4>&- && WOX_COMPLETE='' WOX_DIR_FD=3 \command wox "$@"
+        ) || wox_status=$?
     } 4>&1 || wox_status=$?
     case $wox_dir in
     */)
@@ -26,7 +32,7 @@ function wox {
         # The plain cd keeps OLDPWD, pushd's stack and chpwd hooks, and
         # follows set -P / CHASE_LINKS as any cd would.
         # test, not [[ ]]: shopt nocasematch must not take Foo for foo.
-        if \builtin test "${wox_dir:-/}" != "$PWD"; then
+        if \builtin test "${wox_dir:-/}" != "${PWD-}"; then
             \builtin cd -- "${wox_dir:-/}" || \builtin :
         fi
         ;;

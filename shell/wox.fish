@@ -11,8 +11,9 @@
 function wox --description 'Go to a directory by the beginning of its name'
     set -l wox_dir
     set -l wox_status
+    # A WOX_COMPLETE=1 the user exported would have wox list names instead.
     begin
-        WOX_DIR_FD=3 command wox $argv 3>&1 1>&4 4>&- | builtin read -z wox_dir
+        WOX_COMPLETE= WOX_DIR_FD=3 command wox $argv 3>&1 1>&4 4>&- | builtin read -z wox_dir
         set wox_status $pipestatus[1]
     end 4>&1
     # The "/" after the name stays: cd takes "DIR/" as DIR, trailing

@@ -18,14 +18,15 @@
 wox() {
     _wox_status=0 _wox_dir=''
     # The redirections stand on the command itself: ksh93 and mksh close the
-    # descriptors that exec opens to the commands they run.
+    # descriptors that exec opens to the commands they run. A WOX_COMPLETE=1
+    # the user exported would have wox list names instead of jumping.
     {
-        _wox_dir=$(WOX_DIR_FD=3 \command wox "$@" 3>&1 1>&4 4>&-) || _wox_status=$?
+        _wox_dir=$(WOX_COMPLETE='' WOX_DIR_FD=3 \command wox "$@" 3>&1 1>&4 4>&-) || _wox_status=$?
     } 4>&1 || _wox_status=$?
     case $_wox_dir in
     */)
         _wox_dir=${_wox_dir%/}
-        if [ "${_wox_dir:-/}" != "$PWD" ]; then
+        if [ "${_wox_dir:-/}" != "${PWD-}" ]; then
             \command cd -- "${_wox_dir:-/}" || :
         fi
         ;;

@@ -113,7 +113,10 @@ void find_paths(CandidateSet& names, LineView tail) {
         for (std::size_t at = find_text(line.text, tail, line.first_wanted); at != no_match;
              at = find_text(line.text, tail, at + 1)) {
             meet_names_at(names, line.text, at, tail.size, line_number, [&](long entry) {
-                if (!path_known) path = jump_path(line.text, ancestry, common::Site::here());
+                // A path too long to hand over leaves the name unlisted:
+                // a jump to it could only fail.
+                bool too_long = false;
+                if (!path_known) path = jump_path(line.text, ancestry, common::Site::here(), &too_long);
                 path_known = true;
                 names.resolve(entry, path);
             });
@@ -158,7 +161,7 @@ void list_candidates() {
     Output out;
     for (std::size_t i = 0; i < names.size(); ++i) {
         LineView path = names.path(i);
-        if (!shows_on_a_line(path)) continue;
+        if (path.size == 0 || !shows_on_a_line(path)) continue;
         out.put(names.name(i));
         out.put('\t');
         out.put(path);

@@ -46,16 +46,18 @@ class UnitsTest(unittest.TestCase):
         self.assertEqual((done.returncode, done.stdout + done.stderr), (0, ""))
 
     def test_the_service_writes_the_index_and_nothing_else(self):
-        # (what $WOX_ROOT names under the home directory, or None for none)
-        for root_name in (None, "drive", "-a drive, with 'quotes'"):
-            with self.subTest(root=root_name), tempfile.TemporaryDirectory() as home:
+        # (the drive root under the home directory, or None for the home
+        # itself; whether $WOX_ROOT names it from the home directory)
+        rows = [(None, False), ("drive", False), ("-a drive, with 'quotes'", False), ("drive", True)]
+        for root_name, relative in rows:
+            with self.subTest(root=root_name, relative=relative), tempfile.TemporaryDirectory() as home:
                 root = os.path.join(home, root_name) if root_name else home
                 os.makedirs(os.path.join(root, "Tools", "bin"))
                 os.makedirs(os.path.join(home, "elsewhere"))
                 before = files_under(home)
                 env = {"HOME": home, "PATH": os.environ["PATH"]}
                 if root_name:
-                    env["WOX_ROOT"] = root
+                    env["WOX_ROOT"] = root_name if relative else root
                 # The user manager runs its services from the home directory.
                 done = subprocess.run(exec_start(SERVICE), cwd=home, env=env, stdin=subprocess.DEVNULL,
                                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,

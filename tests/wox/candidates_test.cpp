@@ -27,6 +27,10 @@ const std::string drawing = header +
                             "    +---SRC\r\n"
                             "    \\---ZI\x01P\r\n";
 
+// The first name's path just fits on the command line; its child's does not.
+const std::string longest = std::string(121, 'L');
+const std::string long_drawing = header + "+---" + longest + "\r\n|   \\---LOW\r\n\\---LAST\r\n";
+
 struct Case {
     const char* what;
     std::optional<std::string> index;  // none: no index at all
@@ -47,6 +51,8 @@ const Case cases[] = {
     {"an empty index", "", "zi", ""},
     {"no root line", "just a header\r\n", "zi", ""},
     {"nothing after the root line", header, "zi", ""},
+    {"a name whose jump would be too long to hand over is left out", long_drawing, "l",
+     longest + "\t\\" + longest + "\nLAST\t\\LAST\n"},
 };
 
 TEST(Candidates, ListTheNamesTheLookupWouldMatch) {

@@ -56,8 +56,10 @@ class CandidatesFromTheIndex(GeneratedDriveCase):
 
 # A drive of a few names that shells find hard to offer.
 INDEX = (b"Listing\r\nC:.\r\n+---AZIP-ZIPS\r\n+---MY DOCUMENTS\r\n+---TOOLS\r\n|   \\---BIN\r\n|       +---X-ZIG\r\n"
-         b"|       +---ZIPPER\r\n|       \\---ZIP\r\n+---GAMES\r\n\\---IT'S $HOME\r\n")
-DIRS = ["AZip-zips", "My Documents", "Tools/bin/x-zig", "Tools/bin/zipper", "Tools/bin/zip", "Games", "It's $HOME"]
+         b"|       +---ZIPPER\r\n|       \\---ZIP\r\n+---GAMES\r\n+---KEY:VALUE\r\n"
+         b"+---AT@HOME\r\n\\---IT'S $HOME\r\n")
+DIRS = ["AZip-zips", "My Documents", "Tools/bin/x-zig", "Tools/bin/zipper", "Tools/bin/zip", "Games", "Key:value",
+        "at@home", "It's $HOME"]
 
 # (typed after "wox ", the names offered for the word under the cursor,
 # each with the path shown beside it). A jump to ZIP goes to ZIPPER, the
@@ -92,17 +94,18 @@ class CompletionDrive(DriveCase):
 class BashCompletion(CompletionDrive):
     """Through the function bash calls on TAB, with the words bash gives it."""
 
-    def offered(self, typed):
+    def offered(self, typed, preamble=""):
         line = "wox " + typed
         words = shlex.split(line, posix=False) + ([""] if line.endswith(" ") else [])
         script = "\n".join([
+            preamble,
             f". {shlex.quote(BASH_COMPLETION)}",
             "set -u",
             f"COMP_LINE={shlex.quote(line)}; COMP_POINT=${{#COMP_LINE}}",
             "COMP_WORDS=(" + " ".join(shlex.quote(w) for w in words) + ")",
             "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))",
             "_wox wox \"${COMP_WORDS[COMP_CWORD]}\" || exit 9",
-            "(( ${#COMPREPLY[@]} == 0 )) || printf '%s\\0' \"${COMPREPLY[@]}\"",
+            "(( ${#COMPREPLY[@]} == 0 )) || builtin printf '%s\\0' \"${COMPREPLY[@]}\"",
         ])
         run = subprocess.run(["bash", "--norc", "-c", script], env=self.env, capture_output=True, timeout=30)
         self.assertEqual((run.returncode, run.stderr), (0, b""))
@@ -113,6 +116,9 @@ class BashCompletion(CompletionDrive):
         for typed, names in ROWS:
             with self.subTest(typed=typed):
                 self.assertEqual(self.offered(typed), [BASH_QUOTED.get(n, n) for n, _ in names])
+        # A user's functions named as the builtins it uses are passed by.
+        shadowing = "; ".join(f"{name}() {{ return 1; }}" for name in ("command", "printf", "read"))
+        self.assertEqual(self.offered("my\\ d", shadowing), [BASH_QUOTED["MY DOCUMENTS"]])
         self.without_index()
         self.assertEqual(self.offered("zi"), [])
 
@@ -197,6 +203,14 @@ class TypingTab(CompletionDrive):
         self.assertEqual(self.completed_line(shell, "my\\ d"), ["MY DOCUMENTS"])
         self.assertEqual(self.completed_line(shell, "x-"), ["X-ZIG"])
         self.assertEqual(self.completed_line(shell, "it"), ["IT'S $HOME"])
+        # Inside an open quote, the name as that quote holds it.
+        for quote in "'\"":
+            with self.subTest(quote=quote):
+                self.assertEqual(self.completed_line(shell, quote + "my d"), ["MY DOCUMENTS"])
+                self.assertEqual(self.completed_line(shell, quote + "it"), ["IT'S $HOME"])
+        # readline's word begins after a ":" and at an "@".
+        self.assertEqual(self.completed_line(shell, "key:v"), ["key:VALUE"])
+        self.assertEqual(self.completed_line(shell, "at@"), ["at@HOME"])
         # Listed in the index's order, not sorted.
         shell.send("wox zi\t\t\t")
         shell.expect(r"ZIG\s+ZIPPER\s+ZIP\s")

@@ -3,6 +3,7 @@ cannot be entered, and a treeinfo.wox that is no plain file."""
 
 import os
 import re
+import socket
 import stat
 import subprocess
 import unittest
@@ -19,6 +20,12 @@ def clear(path):
         os.rmdir(path)
     elif os.path.lexists(path):
         os.remove(path)
+
+
+def bound_socket(path):
+    """A Unix socket's file at `path`, left behind when the socket closes."""
+    with socket.socket(socket.AF_UNIX) as s:
+        s.bind(path)
 
 
 class DriveRoot(DriveCase):
@@ -163,6 +170,7 @@ class IndexKinds(DriveCase):
             ("link to a FIFO", lambda: (os.mkfifo(os.path.join(self.elsewhere, "fifo")),
                                         os.symlink("elsewhere/fifo", self.index))),
             ("directory", lambda: os.mkdir(self.index)),
+            ("socket", lambda: bound_socket(self.index)),
         ]
         for what, make in kinds:
             with self.subTest(what):

@@ -16,6 +16,11 @@ import unittest
 from shells import ALL_SHELLS, SHELLS
 from support import WOX, DriveCase
 
+# Functions a user may have that take the names of the builtins the
+# integration uses; each one fails loudly if it is called.
+SHADOWING_FUNCTIONS = "; ".join(f"{name}() {{ echo ALIAS >&2; false; }}"
+                                for name in ("exec", "command", "test", "local", "read", "printf", "return"))
+
 # (shell, what the row sets, lines run before the integration is loaded,
 # whether a failure ends the session, whether an ERR trap records it).
 ROWS = [
@@ -26,6 +31,7 @@ ROWS = [
     ("bash", "noclobber, nounset, failglob", ["set -Cu", "shopt -s failglob nullglob"], False, False),
     ("bash", "an alias named wox", ["shopt -s expand_aliases", "alias wox='echo ALIAS >&2; false'"], False, False),
     ("bash", "posix mode", ["set -o posix -eu"], True, False),
+    ("bash", "functions named as builtins", [SHADOWING_FUNCTIONS], False, False),
     ("zsh", "defaults", [], False, False),
     ("zsh", "ERR_EXIT", ["setopt err_exit pipe_fail"], True, False),
     ("zsh", "ERR_RETURN", ["setopt err_return"], True, False),
@@ -36,6 +42,7 @@ ROWS = [
       "setopt ignore_braces no_glob rc_quotes c_bases octal_zeroes"],
      False, False),
     ("zsh", "an alias named wox", ["alias wox='echo ALIAS >&2; false'"], False, False),
+    ("zsh", "functions named as builtins", [SHADOWING_FUNCTIONS], False, False),
     ("fish", "defaults", [], False, False),
     ("fish", "TMPDIR set but empty", ["set -gx TMPDIR ''"], False, False),
     ("fish", "TMPDIR unwritable", ["set -gx TMPDIR /proc"], False, False),
@@ -49,6 +56,10 @@ for posix in ("dash", "ksh93", "mksh", "busybox"):
         (posix, "an alias named wox", ["alias wox='echo ALIAS >&2; false'"], False, False),
     ]
 ROWS.append(("ksh93", "an ERR trap", ["trap 'record ERR' ERR"], False, True))
+# What the completion files set for their own call, left exported.
+for name in ("bash", "zsh", "dash", "ksh93", "mksh", "busybox"):
+    ROWS.append((name, "WOX_COMPLETE exported", ["export WOX_COMPLETE=1"], False, False))
+ROWS.append(("fish", "WOX_COMPLETE exported", ["set -gx WOX_COMPLETE 1"], False, False))
 ROWS.append(("mksh", "an ERR trap", ["trap 'record ERR' ERR"], False, True))
 
 SHELL_NAMED = {s.name: s for s in ALL_SHELLS}
@@ -61,6 +72,8 @@ def record_function(shell, results):
         return f"function record; printf '%s\\0' $argv >>{shell.quote(results)}; end"
     if shell.name == "mksh":  # no printf built in
         return f"record() {{ for f; do print -nr -- \"$f\"; print -n '\\0'; done >>{shell.quote(results)}; }}"
+    if shell.name in ("bash", "zsh"):  # past any function named printf
+        return f"record() {{ builtin printf '%s\\0' \"$@\" >>{shell.quote(results)}; }}"
     return f"record() {{ printf '%s\\0' \"$@\" >>{shell.quote(results)}; }}"
 
 
@@ -95,6 +108,9 @@ class HostileSettings(DriveCase):
                  "wox zzzz", f"record {shell.status} \"$PWD\"",
                  shell.export("WOX_ROOT", self.no_index),
                  "wox bin", f"record {shell.status} \"$PWD\""]
+        return self.run_session(shell, lines, results)
+
+    def run_session(self, shell, lines, results):
         script = os.path.join(self.scratch, "session")
         with open(script, "w") as f:
             f.write("\n".join(lines) + "\n")
@@ -127,6 +143,19 @@ class HostileSettings(DriveCase):
                 continue
             with self.subTest(shell=name, setting=setting):
                 self.check(SHELL_NAMED[name], preamble, exits, traps, self.root, self.start, self.target)
+
+    def test_an_unset_pwd_under_nounset_still_jumps(self):
+        for shell in SHELLS:
+            if shell.name == "fish":  # its PWD cannot be unset
+                continue
+            with self.subTest(shell=shell.name):
+                results = os.path.join(self.scratch, "results")
+                open(results, "wb").close()
+                lines = [record_function(shell, results), shell.source_line(), shell.export("WOX_ROOT", self.root),
+                         f"{shell.cd} {shell.quote(self.start)}", "set -u", "unset PWD", "wox bin",
+                         'record $? "$(pwd)"']
+                run, fields = self.run_session(shell, lines, results)
+                self.assertEqual(fields, ["0", self.target], run.stderr)
 
     @unittest.skipUnless("bash" in WANTED, "bash not asked for")
     def test_bash_nocasematch_tells_names_that_differ_in_case(self):
