@@ -10,7 +10,8 @@
 # --syscalls counts the futex and sched_yield calls of ours and the raw walk
 #   (strace -c -f; slow).
 # --clean removes the generated trees at the end.
-# The sizes are $TREE_BENCH_SIZES (default "100000 1000000"). Trees are made
+# The sizes are $TREE_BENCH_SIZES (default "100000 1000000"), and a tree of
+# $TREE_BENCH_WIDE (default 200000) directories side by side in one. Trees are made
 # once under $TREE_BENCH_DIR (default $TMPDIR or /tmp) and kept for later
 # runs. Also checks that the listing is sorted, complete, and the same on
 # every run and however many threads read.
@@ -72,6 +73,16 @@ make_tree() { # COUNT DIR
     echo "$1" >"$2.made"
 }
 
+# One directory holding all the others, as a node_modules may.
+make_wide_tree() { # COUNT DIR
+    echo "making $1 directories side by side in $2 ..."
+    rm -rf "$2"
+    mkdir -p "$2"
+    awk -v n="$1" 'BEGIN { for (i = 1; i <= n; i++) printf "d%07d\n", i }' >"$work/paths"
+    (cd "$2" && xargs -d '\n' mkdir -- <"$work/paths")
+    echo "$1" >"$2.made"
+}
+
 now() { date +%s%N; }
 
 can_drop_caches() { [ -w /proc/sys/vm/drop_caches ] && sync && echo 3 2>/dev/null >/proc/sys/vm/drop_caches; }
@@ -107,10 +118,10 @@ report() { # WHAT NS KIB OURS_NS
 }
 
 # Ours, the floor and the other tools on one tree, in one mode.
-compare() { # COUNT DIR MODE ROUNDS
-    local count=$1 dir=$2 mode=$3 rounds=$4 ours ours_kib raw raw_kib
+compare() { # WHAT DIR MODE ROUNDS
+    local what=$1 dir=$2 mode=$3 rounds=$4 ours ours_kib raw raw_kib
     read -r ours ours_kib < <(best_of "$mode" "$rounds" "$draw_tree" "$dir")
-    printf '\n%-40s %10s %10s %10s\n' "$count directories, $mode, best of $rounds" "ms" "peak KiB" "ratio"
+    printf '\n%-40s %10s %10s %10s\n' "$what, $mode, best of $rounds" "ms" "peak KiB" "ratio"
     report "TREE /A (ours)" "$ours" "$ours_kib" "$ours"
     read -r raw raw_kib < <(best_of "$mode" "$rounds" "$raw_walk" "$dir" "$threads")
     report "raw walk, $threads threads, own tables" "$raw" "$raw_kib" "$ours"
@@ -156,16 +167,14 @@ check() { # COUNT DIR
     echo "listing sorted, $count directories, identical over $run runs with 0 to 64 readers"
 }
 
-mkdir -p "$base"
-for count in $sizes; do
-    dir=$base/$count
-    [ "$(cat "$dir.made" 2>/dev/null)" = "$count" ] || make_tree "$count" "$dir"
-    rounds=5
+# Every comparison on one tree, and the check of its listing.
+bench_tree() { # COUNT DIR WHAT
+    local count=$1 dir=$2 what=$3 rounds=5
     [ "$count" -le 200000 ] || rounds=3
-    compare "$count" "$dir" warm "$rounds"
+    compare "$what" "$dir" warm "$rounds"
     if $cold; then
         if can_drop_caches; then
-            compare "$count" "$dir" cold 2
+            compare "$what" "$dir" cold 2
         else
             echo "cold: skipped, the page cache cannot be dropped here (needs root outside a container)"
         fi
@@ -175,8 +184,19 @@ for count in $sizes; do
         count_syscalls "raw walk" "$raw_walk" "$dir" "$threads"
     fi
     check "$count" "$dir"
+}
+
+mkdir -p "$base"
+for count in $sizes; do
+    dir=$base/$count
+    [ "$(cat "$dir.made" 2>/dev/null)" = "$count" ] || make_tree "$count" "$dir"
+    bench_tree "$count" "$dir" "$count directories"
 done
+wide=${TREE_BENCH_WIDE:-200000}
+dir=$base/wide-$wide
+[ "$(cat "$dir.made" 2>/dev/null)" = "$wide" ] || make_wide_tree "$wide" "$dir"
+bench_tree "$wide" "$dir" "$wide directories side by side"
 if $clean; then
-    for count in $sizes; do rm -rf "${base:?}/$count" "$base/$count.made"; done
+    for count in $sizes wide-"$wide"; do rm -rf "${base:?}/$count" "$base/$count.made"; done
     rmdir "$base" 2>/dev/null || true
 fi

@@ -164,13 +164,21 @@ void TreeWalk::run_reader(unsigned number) {
 // and beyond that only what it waits for, which is then the very first.
 // Called with the lock held and something pending.
 bool TreeWalk::may_read_ahead() const {
-    std::size_t ahead = found_.load() + 1 - drawn_.load();
+    std::size_t drawn = drawn_.load();
+    std::size_t ahead = found_.load() + 1 - drawn;
     std::size_t bound = most_ahead();
-    if (ahead <= bound) return true;
+    if (ahead <= bound || reading_close_behind(drawn)) return true;
     const WalkedDir* awaited = waiting_for_.load();
     if (awaited == nullptr) return false;
     const Batch& first = pending_.back();
     return ahead <= 2 * bound || &first.parent->children[first.next] == awaited;
+}
+
+// What a wide directory holds is found, and held, all at once, however far
+// the drawer is: a few of its subdirectories read just ahead of the drawer
+// add little to that, and keep the readers going through it side by side.
+bool TreeWalk::reading_close_behind(std::size_t drawn) const {
+    return read_.load(std::memory_order_relaxed) - std::min(drawn, read_.load()) <= close_behind;
 }
 
 // Reads from the disk take a thousand times as long as cached ones, and
@@ -266,6 +274,7 @@ void TreeWalk::read_some(std::vector<Batch>& local, Reader& reader) {
 // after that.
 void TreeWalk::read(WalkedDir& dir, Reader& reader, std::vector<Batch>* local) {
     dir.id = reader.next_id();
+    read_.fetch_add(1, std::memory_order_relaxed);
     std::vector<Subdirectory>& found = reader.found;
     found.clear();
     // The root is read through a descriptor of its own: the shared one's
@@ -350,7 +359,8 @@ void TreeWalk::count_drawn() {
     constexpr std::size_t told_every = 1024;
     if (++drawn_here_ % told_every != 0) return;
     drawn_.store(drawn_here_);
-    if (paused_.load() > 0 && found_.load() + 1 - drawn_here_ <= most_ahead() * 3 / 4) {
+    if (paused_.load() > 0 &&
+        (found_.load() + 1 - drawn_here_ <= most_ahead() * 3 / 4 || reading_close_behind(drawn_here_))) {
         std::lock_guard lock(mutex_);
         work_.notify_all();
     }

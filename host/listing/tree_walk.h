@@ -79,6 +79,9 @@ private:
     void read_some(std::vector<Batch>& local, Reader& reader);
     void read(WalkedDir& dir, Reader& reader, std::vector<Batch>* local);
     bool may_read_ahead() const;
+    bool reading_close_behind(std::size_t drawn) const;
+    // Directories read but not yet drawn that are always let be.
+    static constexpr std::size_t close_behind = 4096;
     std::size_t most_ahead() const;
     bool waiting_on_disk();
     void count_drawn();
@@ -93,6 +96,7 @@ private:
     // Directories found below the root, and those the drawer has come to,
     // the root among them: one more than found when all are drawn.
     std::atomic<std::size_t> found_{0};
+    std::atomic<std::size_t> read_{0};   // directories read, the root among them
     std::atomic<std::size_t> drawn_{0};  // as last told by the drawer
     std::size_t drawn_here_ = 0;         // the drawer's own count
 
