@@ -50,6 +50,9 @@ public:
     void put_cell(int row, int column, char c) override { terminal().put_cell(row, column, c); }
     void scroll_up() override { terminal().scroll_up(); }
 
+    // The drive's root as the environment named it, for the end of a run.
+    const std::string& drive_root() const { return drive_.root(); }
+
 private:
     Terminal& terminal();
     const Drive& drive();

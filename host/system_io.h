@@ -24,7 +24,7 @@ int wait_for_child(int pid);
 // the open never waits for a FIFO's writer.
 int open_regular_file(const std::string& path);
 
-// All of the text, however many writes it takes.
-void write_all(int fd, std::string_view text);
+// All of the text, however many writes it takes; false when a write failed.
+bool write_all(int fd, std::string_view text);
 
 }  // namespace host

@@ -3,7 +3,6 @@
 // completion candidates, it only lists names.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
@@ -22,14 +21,7 @@ static bool completion_requested() {
 
 // The list of candidates straight onto standard output.
 static bool write_to_standard_output(const char* bytes, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(STDOUT_FILENO, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return host::write_all(STDOUT_FILENO, std::string_view(bytes, size));
 }
 
 int main(int argc, char** argv) {
@@ -41,6 +33,7 @@ int main(int argc, char** argv) {
     const int handback = wox::take_handback_descriptor();
     const std::string started_in = host::working_directory();
     // Whatever the outcome, a cd that has run keeps its effect.
-    host::HostPlatform platform(argc, argv, [&] { wox::hand_back_directory(started_in, handback); });
+    host::HostPlatform platform(
+        argc, argv, [&] { wox::hand_back_directory(started_in, handback, platform.drive_root()); });
     common::run_program(platform, common::this_program);
 }

@@ -105,14 +105,9 @@ bool is_plain_absolute(const std::string& path) {
 // root is named through a symbolic link ($HOME on a linked disk), the path
 // below it is given back through that name, so the shell keeps the path
 // its own cd would have kept and the prompt still shows "~".
-std::string as_the_user_names_it(const std::string& here) {
-    const char* named = nullptr;
-    for (const char* variable : {"WOX_ROOT", "HOME"}) {
-        named = std::getenv(variable);
-        if (named && *named) break;
-    }
-    if (!named || !*named) return here;
-    std::string root = without_extra_slashes(named);
+std::string as_the_user_names_it(const std::string& here, const std::string& drive_root) {
+    if (drive_root.empty()) return here;
+    std::string root = without_extra_slashes(drive_root);
     if (!is_plain_absolute(root)) return here;
     char* resolved = realpath(root.c_str(), nullptr);
     if (!resolved) return here;
@@ -135,7 +130,7 @@ int take_handback_descriptor() {
     return fd;
 }
 
-void hand_back_directory(const std::string& started_in, int descriptor) {
+void hand_back_directory(const std::string& started_in, int descriptor, const std::string& drive_root) {
     std::string here = host::working_directory();
     if (here.empty() || here == started_in) return;
     if (descriptor < 0) {
@@ -144,7 +139,7 @@ void hand_back_directory(const std::string& started_in, int descriptor) {
     }
     // A shell that has gone away is no reason to end by SIGPIPE.
     signal(SIGPIPE, SIG_IGN);
-    host::write_all(descriptor, as_the_user_names_it(here) + "/");
+    host::write_all(descriptor, as_the_user_names_it(here, drive_root) + "/");
     close(descriptor);
 }
 
