@@ -1,6 +1,7 @@
 #include "host/signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -256,6 +257,21 @@ sigset_t hold_signals() {
 }
 
 void release_signals(const sigset_t& mask) { sigprocmask(SIG_SETMASK, &mask, nullptr); }
+
+BrokenPipesFail::BrokenPipesFail() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &saved_);
+}
+
+BrokenPipesFail::~BrokenPipesFail() { sigaction(SIGPIPE, &saved_, nullptr); }
+
+void keep_signals_off_this_thread() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+}
 
 void signals_as_found() {
     each_noted(put_back);

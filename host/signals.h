@@ -77,6 +77,35 @@ void set_modes_even_from_background(int fd, const termios& modes);
 // its dispositions are reset; the mask to go back to is returned.
 sigset_t hold_signals();
 void release_signals(const sigset_t& mask);
+// While one lives, no signal comes in: for steps that must not be parted.
+class SignalsHeld {
+public:
+    SignalsHeld() : saved_(hold_signals()) {}
+    ~SignalsHeld() { release_signals(saved_); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t saved_;
+};
+
+// While one lives, a write to a pipe nobody reads fails with EPIPE instead
+// of ending the process: for writes whose failure costs only themselves.
+class BrokenPipesFail {
+public:
+    BrokenPipesFail();
+    ~BrokenPipesFail();
+    BrokenPipesFail(const BrokenPipesFail&) = delete;
+    BrokenPipesFail& operator=(const BrokenPipesFail&) = delete;
+
+private:
+    struct sigaction saved_;
+};
+
+// A helper thread takes no signal: a handler must run where the process's
+// descriptors are, on the threads that share the program's table.
+void keep_signals_off_this_thread();
+
 // In a forked child: the dispositions and the mask found at start. The
 // self-pipe is the parent's, so the child lets it go.
 void signals_as_found();

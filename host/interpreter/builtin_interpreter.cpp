@@ -28,13 +28,8 @@ bool runs_here(const CommandLine& command) { return command.name == "CD" || comm
 // Its output is written as a child's would be: a closed standard output
 // costs the line, not the run.
 void run_here(const CommandLine& command, const Drive& drive) {
-    struct sigaction ignore {
-    }, saved;
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &saved);
+    BrokenPipesFail only_the_line;
     run_builtin_command(command, drive);
-    sigaction(SIGPIPE, &saved, nullptr);
 }
 
 // The child ends with wox, however wox ends (SIGKILL included), so no

@@ -4,7 +4,6 @@
 #include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 
 #include "host/listing/open_chain.h"
 #include "host/listing/subdirectories.h"
+#include "host/signals.h"
 
 namespace host {
 
@@ -150,9 +150,7 @@ void TreeWalk::start_reader() {
 // to the other threads: a handler that writes to a descriptor of the
 // process must find it in the table it runs with.
 void TreeWalk::run_reader(unsigned number) {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    keep_signals_off_this_thread();
     bool own_table = unshare(CLONE_FILES) == 0;
     Reader reader(root_fd_, number, own_table ? held_with_own_table : held_with_shared_table);
     std::vector<Batch> local;

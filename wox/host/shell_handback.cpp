@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <string_view>
 
+#include "host/signals.h"
 #include "host/system_io.h"
 
 namespace wox {
@@ -138,7 +138,7 @@ void hand_back_directory(const std::string& started_in, int descriptor, const st
         return;
     }
     // A shell that has gone away is no reason to end by SIGPIPE.
-    signal(SIGPIPE, SIG_IGN);
+    host::BrokenPipesFail gone_is_gone;
     host::write_all(descriptor, as_the_user_names_it(here, drive_root) + "/");
     close(descriptor);
 }
