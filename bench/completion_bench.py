@@ -13,11 +13,11 @@ within 20 ms for a shell to feel instant.
 """
 import os
 import random
-import statistics
 import subprocess
 import sys
 import tempfile
-import time
+
+from side_by_side import median_ms
 
 RUNS = 31
 LINES = 100_000
@@ -40,15 +40,6 @@ def generate_index(path):
             f.write(b"|   " * (depth - 1) + rng.choice((b"+---", b"\\---")) + name + b"\r\n")
 
 
-def wall_time(argv, env):
-    start = time.perf_counter()
-    done = subprocess.run(argv, env=env, stdout=subprocess.DEVNULL)
-    elapsed = time.perf_counter() - start
-    if done.returncode not in (0, 1):
-        sys.exit(f"{argv[0]} failed with {done.returncode}")
-    return elapsed
-
-
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -61,14 +52,9 @@ def main():
         print(f"{'typed':>8} {'names':>6} {'wox ms':>8} {'grep ms':>8} {'ratio':>6}")
         for typed in ("zipper9", "x-r", "ray", "up", "wo", "d", "s"):
             offered = subprocess.run([wox, typed], env=env, capture_output=True, check=True).stdout.count(b"\n")
-            wox_run = [wox, typed]
-            grep_run = ["grep", "-F", "--", "-" + typed.upper(), index]
-            wox_times, grep_times = [], []
-            for _ in range(RUNS):
-                wox_times.append(wall_time(wox_run, env))
-                grep_times.append(wall_time(grep_run, env))
-            wox_ms = statistics.median(wox_times) * 1e3
-            grep_ms = statistics.median(grep_times) * 1e3
+            # grep's status is 1 where no line holds the text.
+            wox_ms, grep_ms = median_ms(RUNS, [[wox, typed], ["grep", "-F", "--", "-" + typed.upper(), index]],
+                                        env, ok=(0, 1))
             print(f"{typed:>8} {offered:>6} {wox_ms:>8.2f} {grep_ms:>8.2f} {wox_ms / grep_ms:>6.2f}")
 
 

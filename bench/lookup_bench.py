@@ -15,11 +15,11 @@ Peak memory is measured by bench/peak_memory (built next to wox, in
 """
 import os
 import random
-import statistics
 import subprocess
 import sys
 import tempfile
-import time
+
+from side_by_side import median_ms
 
 RUNS = 21
 
@@ -41,15 +41,6 @@ def generate_index(path, lines, top=1):
             f.write(prefix + b"+---" + b"DIR%06d" % i + b"\r\n")
         f.write(b"|   " * (depth - 1) + b"+---NEAREND\r\n")
         f.write(b"|   " * depth + b"\\---ZIPTARGET\r\n")
-
-
-def wall_time(argv, env):
-    start = time.perf_counter()
-    done = subprocess.run(argv, env=env, stdout=subprocess.DEVNULL)
-    elapsed = time.perf_counter() - start
-    if done.returncode != 0:
-        sys.exit(f"{argv[0]} failed with {done.returncode}")
-    return elapsed
 
 
 def peak_memory(peak, argv, env):
@@ -83,12 +74,7 @@ def main():
             env = dict(os.environ, WOX_ROOT=root, COMSPEC="/bin/true")
             wox_run = [wox, "ziptarget"]
             grep_run = ["grep", "-F", "-m1", "ZIPTARGET", index]
-            wox_times, grep_times = [], []
-            for _ in range(RUNS):
-                wox_times.append(wall_time(wox_run, env))
-                grep_times.append(wall_time(grep_run, env))
-            wox_ms = statistics.median(wox_times) * 1e3
-            grep_ms = statistics.median(grep_times) * 1e3
+            wox_ms, grep_ms = median_ms(RUNS, [wox_run, grep_run], env)
             print(f"{name:>15} {wox_ms:>8.2f} {grep_ms:>8.2f} {wox_ms / grep_ms:>6.2f} "
                   f"{peak_memory(peak, wox_run, env):>8} {peak_memory(peak, grep_run, env):>8}")
 

@@ -18,31 +18,16 @@ Prints the median wall time of each and the ratio; the runs alternate, so a
 busy machine slows both alike.
 """
 import os
-import statistics
-import subprocess
 import sys
 import tempfile
-import time
+
+from side_by_side import median_ms
 
 RUNS = 31
 
 
-def wall_time(argv, env, cwd):
-    start = time.perf_counter()
-    done = subprocess.run(argv, env=env, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    elapsed = time.perf_counter() - start
-    if done.returncode != 0:
-        sys.exit(f"{argv} failed with {done.returncode}")
-    return elapsed
-
-
 def side_by_side(name, wox_run, other_run, other_name, env, cwd):
-    wox_times, other_times = [], []
-    for _ in range(RUNS):
-        wox_times.append(wall_time(wox_run, env, cwd))
-        other_times.append(wall_time(other_run, env, cwd))
-    wox_ms = statistics.median(wox_times) * 1e3
-    other_ms = statistics.median(other_times) * 1e3
+    wox_ms, other_ms = median_ms(RUNS, [wox_run, other_run], env, cwd)
     print(f"{name:>34} {wox_ms:>8.2f} {other_name:>10} {other_ms:>8.2f} {wox_ms / other_ms:>6.2f}")
 
 
@@ -71,8 +56,8 @@ def wide_directory(top, wox):
         f.write(b"Directory tree of drive C:\r\nC:.\r\n\\---PROJECT\r\n    \\---NODE_MODULES\r\n"
                 b"        +---LODASH\r\n        \\---TYPESCRIPT-ESLINT-PARSER\r\n")
     env = dict(os.environ, WOX_ROOT=root)
-    env.pop("COMSPEC", None)
-    env.pop("WOX_DIR_FILE", None)
+    for variable in ("COMSPEC", "WOX_DIR_FD", "WOX_COMPLETE"):
+        env.pop(variable, None)
     side_by_side("jump through 40,000 directories", [wox, "lodash"],
                  ["sh", "-c", "cd project/node_modules/lodash"], "cd", env, root)
     # Too many spellings to try one by one: the directory is read once.
