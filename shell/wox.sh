@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # wox for POSIX shells (dash, ksh93, mksh, busybox ash, sh): a shell
 # function that lets wox move this shell to the directory its last CD left
 # it in. Load it from the shell's start-up file (~/.kshrc, ~/.mkshrc, or
