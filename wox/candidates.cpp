@@ -22,24 +22,14 @@ bool shows_on_a_line(LineView text) {
     return true;
 }
 
-common::Handle open_quietly() {
-    common::IoResult opened = common::platform().open_read(index_path);
-    if (!opened.ok) common::normal_end();
-    auto handle = static_cast<common::Handle>(opened.value);
-    common::open_channel(index_channel, handle);
-    return handle;
-}
-
 // The index from its first line after the root line, or nothing at all:
 // no index, or one that ends before its drawing, offers nothing.
 class Drawing {
 public:
     explicit Drawing(LineView wanted)
-        : handle_(open_quietly()), reader_(handle_, common::platform().read_block_size(), wanted) {
-        for (LineView item{nullptr, 0}; !is_root_line(item);) {
-            if (reader_.at_end()) common::normal_end();
-            item = reader_.read_item();
-        }
+        : handle_(open_index(WhenAbsent::end_quietly)),
+          reader_(handle_, common::platform().read_block_size(), wanted) {
+        skip_header(reader_, WhenAbsent::end_quietly);
     }
     // Not on the way out of a failure: the frame closes the channel then.
     void close() {

@@ -10,13 +10,15 @@ namespace wox {
 constexpr const char* index_path = "\\treeinfo.wox";
 constexpr int index_channel = 1;
 
-// Opens the index as channel 1; a failure to open it is reported.
-common::Handle open_index();
+// What an index that is missing, or ends before its drawing, comes to: a
+// lookup reports it; a list of completion candidates is just empty.
+enum class WhenAbsent { fail, end_quietly };
 
-// The root line, such as "C:.", ends the header.
-bool is_root_line(LineView item);
+// Opens the index as channel 1.
+common::Handle open_index(WhenAbsent absent = WhenAbsent::fail);
 
-// Header items are passed over up to the root line.
-void skip_header(IndexReader& index);
+// Header items are passed over up to the root line, such as "C:."; reading past the end
+// fails as any read does.
+void skip_header(IndexReader& index, WhenAbsent absent = WhenAbsent::fail);
 
 }  // namespace wox
