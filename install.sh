@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 prefix=${1:-$HOME/.local}
 
 sh scripts/deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=OFF \
     -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
 cmake --build build/release
 cmake --install build/release >/dev/null
