@@ -123,7 +123,7 @@ TEST_F(DriveResolution, EveryPathTheListingShowsLeadsToItsFirstDirectory) {
         auto pick = [&] { return std::string(names[random() % std::size(names)]); };
         for (int i = 0; i < 40; ++i) {
             std::string path = pick() + "/" + pick();
-            if (random() % 2) path += "/" + pick();
+            if (random() % 2) (path += '/') += pick();
             make_dir(path);
         }
         if (seed % 2) widen(root());
