@@ -18,7 +18,7 @@ import unittest
 
 import pexpect
 
-BUILD_DIR = sys.argv.pop(1) if len(sys.argv) > 1 else "build/package"
+BUILD_DIR = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else "build/package")
 PACKAGING = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TOP = os.path.dirname(PACKAGING)
 PACKAGES = ("wox", "zeltomar")
