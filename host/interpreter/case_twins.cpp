@@ -10,6 +10,7 @@
 
 #include "host/capitals.h"
 #include "host/directory_entries.h"
+#include "host/interpreter/host_paths.h"
 
 namespace host {
 
@@ -154,13 +155,6 @@ private:
 };
 
 }  // namespace
-
-std::string joined(const std::string& dir, std::string_view name) {
-    std::string path = dir == "/" ? "" : dir;
-    path += '/';
-    path += name;
-    return path;
-}
 
 std::optional<std::string> find_case_twins(const std::string& base,
                                            const std::vector<std::string_view>& names, Leaf leaf) {
