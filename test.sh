@@ -1,9 +1,9 @@
 #!/bin/sh
-# Runs every test: the unit suites under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the tree walk's tests under ThreadSanitizer,
-# a short fuzzing run of the index reader, then every suite (unit,
-# end-to-end, DOS, the Debian packages) on a normal build. Every build
-# takes a compiler warning for an error.
+# Runs every test: the installed programs' build, the unit suites under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the tree walk's tests
+# under ThreadSanitizer, a short fuzzing run of the index reader, then every
+# suite (unit, end-to-end, DOS, the Debian packages) on a normal build.
+# Every build takes a compiler warning for an error.
 #   ./test.sh
 set -eu
 cd "$(dirname "$0")"
@@ -17,6 +17,12 @@ configure() {
 }
 
 sh scripts/deps.sh --test
+
+echo "== the installed programs' build"
+# As ./install.sh builds them (optimised further than the tests' build,
+# where GCC finds other things to warn of).
+configure build/install-check -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=OFF -DBUILD_DOS=OFF
+cmake --build build/install-check
 
 echo "== sanitizers"
 configure build/sanitize -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON

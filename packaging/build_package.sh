@@ -16,10 +16,14 @@ sh scripts/deps.sh --package
 version=$(dpkg-parsechangelog -l debian/changelog -S Version)
 source=$build/wox-$version
 log=$build/package.log
-rm -rf "$source" "$build"/*.deb "$build"/*.changes "$build"/*.buildinfo
+rm -rf "$source" "$source.tar" "$build"/*.deb "$build"/*.changes "$build"/*.buildinfo
 mkdir -p "$source"
-# The tree as it is, without what builds and version control keep.
-tar -cf - --exclude=./build --exclude=./.git --exclude='./obj-*' . | tar -xf - -C "$source"
+# The tree as it is, without what builds and version control keep (the
+# copy's own directory among them, wherever it is).
+# Through a file, not a pipe, so that a failure of either half ends it.
+tar -cf "$source.tar" --exclude=./build --exclude=./.git --exclude='./obj-*' --exclude="./${build#"$top"/}" .
+tar -xf "$source.tar" -C "$source"
+rm "$source.tar"
 
 # The output is kept in the log, shown only when the build fails.
 (cd "$source" && dpkg-buildpackage -b -us -uc) >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
