@@ -1,7 +1,7 @@
 """The Debian packages: made by packaging/build_package.sh twice, bit for
 bit the same; each holds what packaging/contents lists; lintian finds
-nothing in them at any level up to pedantic, and every override it is told
-of says why; wox's units are sound, and its jump and completion tests pass
+nothing in them or in the source at any level up to pedantic, and every
+override it is told of says why; wox's units are sound, and its jump and completion tests pass
 with the program and shell files of its unpacked tree; and installed,
 used by root and by an unprivileged user, and removed, they leave nothing.
 
@@ -136,6 +136,18 @@ class PackageTest(unittest.TestCase):
             for before, line in zip([""] + lines, lines):
                 if not line.startswith("#"):
                     self.assertTrue(before.startswith("#"), f"{overrides}: {line} has no reason above it")
+
+    def test_lintian_finds_nothing_in_the_source_either(self):
+        with tempfile.TemporaryDirectory() as top:
+            tree = os.path.join(top, "wox-1.0")
+            shutil.copytree(TOP, tree, symlinks=True,
+                            ignore=lambda d, names: {"build", ".git", "__pycache__"} & set(names) if d == TOP else ())
+            made = subprocess.run(["dpkg-source", "-b", "."], cwd=tree, capture_output=True, text=True)
+            self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
+            done = subprocess.run(["lintian", "-EvIL", "+pedantic", "--fail-on", "error,warning,pedantic",
+                                   *glob.glob(os.path.join(top, "*.dsc"))], capture_output=True, text=True)
+            reported = [line for line in done.stdout.splitlines() if line[:2] in ("E:", "W:", "P:")]
+            self.assertEqual((done.returncode, reported), (0, []), done.stdout + done.stderr)
 
     def test_its_units_are_sound_and_run_its_program(self):
         units = os.path.join(self.unpacked.name, "usr", "lib", "systemd", "user")
