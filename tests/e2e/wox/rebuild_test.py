@@ -50,7 +50,7 @@ class RebuildShortOfDescriptors(DriveCase):
             resource.setrlimit(resource.RLIMIT_NOFILE, (24, 24))
 
         run = self.run_wox(preexec_fn=few_descriptors)
-        self.assertEqual(run.returncode, 0)
+        self.assertEqual(run.returncode, 1)
         self.assertIn(b"Too many open files", run.stderr)
         with open(index, "rb") as f:
             self.assertEqual(f.read(), b"the old index\r\n")
