@@ -23,8 +23,6 @@ namespace host {
 
 namespace {
 
-bool runs_here(const CommandLine& command) { return command.name == "CD" || command.name == "CHDIR"; }
-
 // Its output is written as a child's would be: a closed standard output
 // costs the line, not the run.
 bool run_here(const CommandLine& command, const Drive& drive) {
@@ -81,7 +79,7 @@ common::RunOutcome could_not_start(int error) {
 
 common::RunOutcome run_builtin(std::string_view line, const Drive& drive) {
     CommandLine command = parse_command_line(line);
-    if (runs_here(command)) return outcome(run_here(command, drive));
+    if (command.changes_directory()) return outcome(run_here(command, drive));
     Redirection output;
     if (command.redirected) {
         if (!output.open(drive.resolve_file(command.target, working_directory()), command.append)) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/interpreter/host_paths.h"
 #include "host/system_io.h"
 
 namespace host {
@@ -42,10 +43,6 @@ std::vector<std::string> parts_of(std::string_view path) {
     return parts;
 }
 
-std::string joined(const std::string& dir, const std::string& name) {
-    return dir.ends_with('/') ? dir + name : dir + "/" + name;
-}
-
 std::string parent_of(const std::string& dir) {
     auto slash = dir.find_last_of('/');
     return slash == 0 || slash == std::string::npos ? "/" : dir.substr(0, slash);
@@ -54,12 +51,9 @@ std::string parent_of(const std::string& dir) {
 }  // namespace
 
 bool follow_own_links(const std::string& path, std::string& target) {
-    auto slash = path.find_last_of('/');
-    std::string resolved = slash == std::string::npos ? working_directory()
-                           : slash == 0               ? "/"
-                                                      : path.substr(0, slash);
+    std::string resolved = directory_of(path);
     if (!resolved.starts_with('/')) resolved = joined(working_directory(), resolved);
-    std::deque<std::string> rest{path.substr(slash == std::string::npos ? 0 : slash + 1)};
+    std::deque<std::string> rest{name_of(path)};
 
     for (int links = 0; !rest.empty();) {
         std::string part = std::move(rest.front());

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "host/interpreter/host_paths.h"
 #include "host/interpreter/own_links.h"
 #include "host/interpreter/temporaries.h"
 #include "host/signals.h"
@@ -15,12 +16,6 @@ namespace host {
 namespace {
 
 constexpr mode_t private_mode = 0600;
-
-std::string directory_of(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // Gives the unnamed file `fd` the name `name`.
 bool link_unnamed(int fd, const std::string& name) {

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "host/interpreter/host_paths.h"
+
 namespace host {
 
 namespace {
@@ -18,14 +20,6 @@ namespace {
 // The letters mkostemp fills its X's with.
 constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t random_letters = 6;
-
-std::string directory_of(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string name_of(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 // "." and the file's name and ".", before the random letters.
 std::string prefix_of(const std::string& target) { return "." + name_of(target) + "."; }
@@ -64,7 +58,7 @@ void hold_temporary(int fd) {
 
 int make_named_temporary(const std::string& target, std::string& name) {
     for (;;) {
-        name = directory_of(target) + "/" + prefix_of(target) + std::string(random_letters, 'X');
+        name = joined(directory_of(target), prefix_of(target)) + std::string(random_letters, 'X');
         int fd = mkostemp(name.data(), O_CLOEXEC);
         if (fd < 0) return -1;
         hold_temporary(fd);
@@ -75,7 +69,7 @@ int make_named_temporary(const std::string& target, std::string& name) {
 }
 
 std::string temporary_name(const std::string& target) {
-    std::string name = directory_of(target) + "/" + prefix_of(target);
+    std::string name = joined(directory_of(target), prefix_of(target));
     unsigned char random[random_letters] = {};
     if (getrandom(random, sizeof random, 0) != sizeof random)
         for (unsigned char& r : random) r = static_cast<unsigned char>(std::rand());
