@@ -33,6 +33,13 @@ void flush_directory(const std::string& dir) {
     ::close(fd);
 }
 
+// Whether the new file `fd` has the owner of the `old` one: ours, or made
+// theirs by root, whose rebuild of a user's index leaves it the user's.
+bool keeps_owner(int fd, const struct stat& old) {
+    if (old.st_uid == geteuid()) return true;
+    return geteuid() == 0 && fchown(fd, old.st_uid, old.st_gid) == 0;
+}
+
 bool fail_with(int error) {
     errno = error;
     return false;
@@ -51,7 +58,7 @@ bool Redirection::open(const std::string& host_path, bool append) {
     remove_left_temporaries(target_);
     if (!open_beside()) return false;
     // Private, unless its user made the index otherwise.
-    fchmod(fd_, exists && existing.st_uid == geteuid() ? existing.st_mode & 07777 : private_mode);
+    fchmod(fd_, exists && keeps_owner(fd_, existing) ? existing.st_mode & 07777 : private_mode);
     return true;
 }
 

@@ -13,7 +13,8 @@
 // end of wox, not even SIGKILL, leaves a half-written temporary behind;
 // where it must have one, the next replacement removes what a killed run
 // left (see temporaries.h). A new file is private (0600); one that replaces
-// a file of the user's own keeps that file's mode.
+// a file of the user's own keeps that file's mode (and root's replacement
+// of a user's file keeps its owner too).
 #pragma once
 
 #include <sys/types.h>

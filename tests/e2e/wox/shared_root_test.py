@@ -150,6 +150,10 @@ class SharedRoot(unittest.TestCase):
         os.chmod(index, 0o644)
         self.assertEqual(self.rebuild(self.b, home).returncode, 0)
         self.assertEqual(stat.S_IMODE(os.stat(index).st_mode), 0o644, "B's own choice")
+        # Root's rebuild of B's index leaves it B's.
+        self.assertEqual(self.rebuild(None, home).returncode, 0)
+        st = os.stat(index)
+        self.assertEqual((st.st_uid, stat.S_IMODE(st.st_mode)), (self.b.pw_uid, 0o644))
         # Another user's index in a directory both may change: B's own one
         # takes its place, private again.
         group_dir = self.owned_dir("group-dir", None, 0o777)
