@@ -43,11 +43,6 @@ std::vector<std::string> parts_of(std::string_view path) {
     return parts;
 }
 
-std::string parent_of(const std::string& dir) {
-    auto slash = dir.find_last_of('/');
-    return slash == 0 || slash == std::string::npos ? "/" : dir.substr(0, slash);
-}
-
 }  // namespace
 
 bool follow_own_links(const std::string& path, std::string& target) {
@@ -60,7 +55,7 @@ bool follow_own_links(const std::string& path, std::string& target) {
         rest.pop_front();
         if (part.empty() || part == ".") continue;
         if (part == "..") {
-            resolved = parent_of(resolved);
+            resolved = directory_of(resolved);
             continue;
         }
         std::string next = joined(resolved, part);
