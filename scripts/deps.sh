@@ -39,6 +39,7 @@ dash
 mksh
 busybox
 ksh93u+m
+passwd
 "
 
 # The tools only the benchmarks run; they run on the tests' build, with
