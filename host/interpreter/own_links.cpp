@@ -79,7 +79,7 @@ bool follow_own_links(const std::string& path, std::string& target) {
             return false;
         }
         if (!read_link(next, to)) return false;
-        if (to.starts_with('/')) resolved = "/";
+        if (to.starts_with('/')) resolved.assign(1, '/');  // (= "/" draws GCC 12's false -Wrestrict)
         std::vector<std::string> parts = parts_of(to);
         rest.insert(rest.begin(), parts.begin(), parts.end());
     }
