@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/tree_drawing.h"
 #include "host/interpreter/case_twins.h"
 #include "host/interpreter/host_paths.h"
 #include "host/system_io.h"
@@ -67,8 +68,10 @@ Drive::Located Drive::locate(std::string_view dos_path, const std::string& cwd) 
     return where;
 }
 
-std::string Drive::resolve_directory(std::string_view dos_path, const std::string& cwd) const {
+std::optional<std::string> Drive::resolve_directory(std::string_view dos_path, const std::string& cwd) const {
     Located where = locate(dos_path, cwd);
+    for (std::string_view name : where.names)
+        if (!common::can_draw_name(name.data(), name.size())) return std::nullopt;
     return find_case_twins(where.base, where.names, Leaf::directory).value_or(where.as_written());
 }
 

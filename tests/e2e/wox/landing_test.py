@@ -1,0 +1,108 @@
+"""Where a jump lands, whoever wrote the index: only where a rebuild could
+have drawn, by the names as the file system keeps them."""
+
+import os
+import pty
+import select
+import shutil
+import time
+import unittest
+
+from support import SHELL_SOURCE, WOX, DriveCase
+
+OSC_52 = "\x1b]52;c;aGk=\x07"  # an escape that sets the terminal's clipboard
+
+
+def read_terminal(fd: int, until: bytes = None, seconds: float = 20) -> bytes:
+    """What the terminal shows until `until` appears, or until it closes."""
+    shown = b""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline and not (until and until in shown):
+        ready, _, _ = select.select([fd], [], [], 0.2)
+        if not ready:
+            continue
+        try:
+            chunk = os.read(fd, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        shown += chunk
+    return shown
+
+
+class JumpCase(DriveCase):
+    def jump(self, *args, **kw):
+        """wox run as the integration runs it: what it said and where it
+        handed the shell, or None when it left the shell where it was."""
+        read_end, write_end = os.pipe()
+        try:
+            run = self.run_wox(*args, env={"WOX_DIR_FD": str(write_end), **kw.pop("env", {})},
+                               pass_fds=(write_end,), **kw)
+        finally:
+            os.close(write_end)
+        with os.fdopen(read_end, "rb") as handed:
+            back = handed.read()
+        return run, (back[:-1].decode(errors="surrogateescape") if back else None)
+
+    def write_index(self, lines: bytes, root=None):
+        with open(os.path.join(root or self.root, "treeinfo.wox"), "wb") as f:
+            f.write(b"Directory tree of drive C:\r\nC:.\r\n" + lines)
+
+
+class RefusedNames(JumpCase):
+    """An index line no rebuild would draw leads nowhere, as a directory
+    that is gone does: "Invalid directory", and nothing of the name shown."""
+
+    def setUp(self):
+        super().setUp()
+        self.outside = self.root + "-outside"
+        os.mkdir(self.outside)
+        self.addCleanup(os.rmdir, self.outside)
+        names = ["PROJ", "EVIL" + OSC_52, "DEL\x7f", "C1\x9b2J", "TRAIL\n"]
+        for name in names:
+            os.mkdir(os.path.join(self.root, name))
+        self.start = os.path.join(self.root, "PROJ")
+        up = b"/.." * (self.root.count("/") + 1)
+        self.write_index(b"+---GONE\r\n"
+                         b"+---PROJ" + up + self.outside.encode() + b"\r\n"
+                         b"+---EVIL" + OSC_52.encode() + b"\r\n"
+                         b"+---DEL\x7f\r\n"
+                         b"+---C1\xc2\x9b2J\r\n"
+                         b"\\---TRAIL\n")  # a line end within a line, at the end of the file
+
+    def test_a_jump_never_leaves_the_drive_nor_goes_through_a_name_no_listing_draws(self):
+        gone, _ = self.jump("gone", cwd=self.start)
+        self.assertEqual(gone.stderr, b"Invalid directory\n")
+        for tail in ["proj", "evil", "del", "c1", "trail"]:
+            with self.subTest(tail=tail):
+                run, handed = self.jump(tail, cwd=self.start)
+                self.assertEqual((run.stdout, run.stderr), (b"", b"Invalid directory\n"))
+                self.assertEqual(run.returncode, gone.returncode)
+                self.assertIsNone(handed)
+
+    @unittest.skipUnless(shutil.which("fish"), "needs fish")
+    def test_nothing_of_a_refused_name_reaches_the_terminal(self):
+        # fish shows the working directory in the terminal's title as it is.
+        pid, terminal = pty.fork()
+        if pid == 0:
+            env = dict(os.environ, WOX_ROOT=self.root, TERM="xterm")
+            env.pop("COMSPEC", None)
+            env["PATH"] = os.path.dirname(os.path.abspath(WOX)) + os.pathsep + env["PATH"]
+            os.chdir(self.start)
+            source = os.path.join(SHELL_SOURCE, "wox.fish")
+            os.execvpe("fish", ["fish", "--no-config", "-i", "-C", f"source '{source}'"], env)
+        self.addCleanup(os.close, terminal)
+        os.write(terminal, b"wox evil; echo at-$PWD-end\r")
+        there = f"at-{self.start}-end".encode()
+        shown = read_terminal(terminal, until=there)
+        os.write(terminal, b"exit\r")
+        shown += read_terminal(terminal)
+        os.waitpid(pid, 0)
+        self.assertIn(b"Invalid directory", shown)
+        self.assertIn(there, shown)
+        self.assertNotIn(b"\x1b]52", shown)
+
+
+if __name__ == "__main__":
+    unittest.main()
