@@ -18,7 +18,29 @@ void keep_standard_files_open() {
     }
 }
 
+namespace {
+
+std::string& entered_path() {
+    static std::string path;
+    return path;
+}
+
+bool same_directory(const char* a, const char* b) {
+    struct stat sa, sb;
+    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+bool enter_directory(const std::string& path) {
+    if (chdir(path.c_str()) != 0) return false;
+    entered_path() = path;
+    return true;
+}
+
 std::string working_directory() {
+    const std::string& entered = entered_path();
+    if (!entered.empty() && same_directory(entered.c_str(), ".")) return entered;
     std::vector<char> buffer(4096);
     while (!getcwd(buffer.data(), buffer.size())) {
         if (errno != ERANGE) return "";

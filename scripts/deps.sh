@@ -40,6 +40,9 @@ dash
 mksh
 busybox
 ksh93u+m
+dosfstools
+exfatprogs
+exfat-fuse
 "
 
 packages=$build_packages

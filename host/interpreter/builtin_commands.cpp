@@ -43,7 +43,7 @@ int show_directory(const Drive& drive) {
 int change_directory(const std::string& path, const Drive& drive) {
     if (path.empty()) return show_directory(drive);
     std::optional<std::string> directory = drive.resolve_directory(path, working_directory());
-    if (!directory || chdir(directory->c_str()) != 0) {
+    if (!directory || !enter_directory(*directory)) {
         say_message("Invalid directory");
         return 1;
     }

@@ -5,6 +5,7 @@ import os
 import pty
 import select
 import shutil
+import subprocess
 import time
 import unittest
 
@@ -103,6 +104,90 @@ class RefusedNames(JumpCase):
         self.assertIn(there, shown)
         self.assertNotIn(b"\x1b]52", shown)
 
+
+def run_quietly(*command):
+    """Runs a system tool: its failure as text, or "" when it went well."""
+    if not shutil.which(command[0]):
+        return f"no {command[0]}"
+    done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+    return "" if done.returncode == 0 else f"{' '.join(command)}: {done.stderr.decode(errors='replace').strip()}"
+
+
+# The kinds of disk that ignore case, each as an image to make and mount;
+# the step that gives a directory case folding, where one is needed.
+IGNORING_CASE = {
+    "vfat": (["mkfs.vfat"], [["mount", "-o", "loop", "-t", "vfat"]], None),
+    "exfat": (["mkfs.exfat"], [["mount", "-o", "loop", "-t", "exfat"], ["mount.exfat-fuse"]], None),
+    "ext4 with case folding": (["mkfs.ext4", "-q", "-O", "casefold"], [["mount", "-o", "loop", "-t", "ext4"]],
+                               ["chattr", "+F"]),
+}
+
+
+class RealSpellings(JumpCase):
+    """Where case is ignored, the capitals of the index open any spelling;
+    the shell must still end up in the directory by the name it has."""
+
+    def mount(self, kind):
+        """A fresh disk of that kind mounted as the drive, and the directory
+        to make the tree in; or why it cannot be had here."""
+        if os.geteuid() != 0:
+            return None, "mounting needs root"
+        make, mounts, fold = IGNORING_CASE[kind]
+        slug = kind.split()[0]
+        image = self.root + f"-{slug}.img"
+        with open(image, "wb") as f:
+            f.truncate(64 << 20)
+        self.addCleanup(os.remove, image)
+        if why := run_quietly(*make, image):
+            return None, why
+        point = os.path.join(self.root, slug)
+        os.mkdir(point)
+        reasons = []
+        for mount in mounts:
+            if mount[0] == "mount":
+                why = run_quietly(*mount, image, point)
+            else:  # a file system in user space takes a block device
+                device = subprocess.run(["losetup", "-f", "--show", image], capture_output=True, text=True)
+                if device.returncode != 0:
+                    reasons.append(f"losetup: {device.stderr.strip()}")
+                    continue
+                why = run_quietly(*mount, device.stdout.strip(), point)
+                if why:
+                    run_quietly("losetup", "-d", device.stdout.strip())
+                else:
+                    self.addCleanup(run_quietly, "losetup", "-d", device.stdout.strip())
+            if not why:
+                self.addCleanup(run_quietly, "umount", point)
+                break
+            reasons.append(why)
+        else:
+            return None, "; ".join(reasons)
+        tree = point
+        if fold:
+            tree = os.path.join(point, "folded")
+            os.mkdir(tree)
+            if why := run_quietly(*fold, tree):
+                return None, why
+        return tree, ""
+
+    def test_the_shell_ends_in_the_directory_by_its_stored_name(self):
+        reasons = []
+        for kind in IGNORING_CASE:
+            with self.subTest(kind=kind):
+                tree, why = self.mount(kind)
+                if not tree:
+                    reasons.append(f"{kind}: {why}")
+                    continue
+                for made in ["Proj/sub", "My Docs/Notes", "mixed-Case"]:
+                    os.makedirs(os.path.join(tree, made))
+                env = {"WOX_ROOT": tree}
+                self.assertEqual(self.jump(cwd=tree, env=env)[0].returncode, 0)
+                for tail, stored in [("sub", "Proj/sub"), ("notes", "My Docs/Notes"), ("case", "mixed-Case")]:
+                    run, handed = self.jump(tail, cwd=tree, env=env)
+                    self.assertEqual(run.stderr, b"", tail)
+                    self.assertEqual(handed, os.path.join(tree, stored))
+        if len(reasons) == len(IGNORING_CASE):
+            self.skipTest("no disk that ignores case can be mounted here: " + " / ".join(reasons))
 
 if __name__ == "__main__":
     unittest.main()

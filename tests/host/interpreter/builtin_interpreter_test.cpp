@@ -90,6 +90,18 @@ TEST_F(BuiltinInterpreter, CdTakesAnyNameLiterally) {
     for (const std::string& entry : entries()) EXPECT_NE(entry, "PWNED");
 }
 
+// The system names the working directory its own way: physically past a
+// link, and, where case is ignored, by the spelling first opened. wox
+// names it by the path it entered, while that still leads there.
+TEST_F(BuiltinInterpreter, CdNamesTheDirectoryByThePathItEntered) {
+    make_dir("Real/Below");
+    fs::create_directory_symlink("Real", root() / "LINKED");
+    run("cd\\LINKED\\BELOW");
+    EXPECT_EQ(run("cd").out, "C:\\LINKED\\Below\n");
+    fs::rename(root() / "LINKED", root() / "MOVED");
+    EXPECT_EQ(run("cd").out, "C:\\Real\\Below\n");
+}
+
 // Only where a listing could have drawn: never off the drive, never
 // through a name the listing leaves out, and nothing of such a name shown.
 TEST_F(BuiltinInterpreter, CdGoesThroughNoNameTheListingLeavesOut) {
