@@ -114,7 +114,7 @@ std::optional<std::string> one_entry_for_every_spelling(int dir_fd, std::string_
 // while that stays cheap, else the usual ones (all small, and each word
 // begun with a capital, or only the first), in byte order.
 std::vector<std::string> guessed_spellings(std::string_view name, const std::vector<std::size_t>& letters) {
-    constexpr std::size_t most_letters_tried_every_way = 10;
+    constexpr std::size_t most_letters_tried_every_way = 14;
     std::vector<std::string> guesses;
     if (letters.size() <= most_letters_tried_every_way) {
         for (std::uint64_t n = 0; n < (std::uint64_t{1} << letters.size()); ++n)

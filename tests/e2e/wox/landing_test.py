@@ -189,5 +189,50 @@ class RealSpellings(JumpCase):
         if len(reasons) == len(IGNORING_CASE):
             self.skipTest("no disk that ignores case can be mounted here: " + " / ".join(reasons))
 
+
+class AnotherUser(JumpCase):
+    """An index built by root, a jump by someone else below a directory
+    they may enter but not read (mode 711)."""
+
+    def setUp(self):
+        super().setUp()
+        if os.geteuid() != 0:
+            self.skipTest("making a second user needs root")
+        self.user = f"woxe2e{os.getpid()}"
+        if why := run_quietly("useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin",
+                              self.user):
+            self.skipTest(why)
+        self.addCleanup(run_quietly, "userdel", self.user)
+
+    def test_a_jump_below_a_directory_that_cannot_be_read_tries_the_spellings(self):
+        made_dirs = ["Shared/Data/Deep", "Shared/Documentation", "Shared/Mixed-CaseName/In",
+                     "Shared/Very-LongCamelCaseName/Far", "Shared/Another-Long-Name-Of-Words/Near"]
+        for made in made_dirs:
+            os.makedirs(os.path.join(self.root, made))
+        os.chmod(self.root, 0o755)
+        self.assertEqual(self.jump()[0].returncode, 0)  # the index, as root
+        os.chmod(os.path.join(self.root, "treeinfo.wox"), 0o644)
+        os.chmod(os.path.join(self.root, "Shared"), 0o711)
+        # Every spelling is tried up to 14 letters; beyond, only the usual
+        # ones (small letters, words begun with capitals), so a long name in
+        # mixed case cannot be found.
+        for tail, reached in [("deep", "Shared/Data/Deep"), ("documentation", "Shared/Documentation"),
+                              ("in", "Shared/Mixed-CaseName/In"), ("near", "Shared/Another-Long-Name-Of-Words/Near"),
+                              ("far", None)]:
+            with self.subTest(tail=tail):
+                read_end, write_end = os.pipe()
+                env = {"PATH": os.environ["PATH"], "WOX_ROOT": self.root, "WOX_DIR_FD": str(write_end)}
+                as_user = ["setpriv", f"--reuid={self.user}", f"--regid={self.user}", "--clear-groups"]
+                run = subprocess.run(as_user + [WOX, tail], cwd="/", env=env, pass_fds=(write_end,),
+                                     stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+                os.close(write_end)
+                with os.fdopen(read_end, "rb") as handed:
+                    back = handed.read()
+                if reached is None:
+                    self.assertEqual((run.stderr, back), (b"Invalid directory\n", b""))
+                    continue
+                self.assertEqual((run.returncode, run.stderr), (0, b""))
+                self.assertEqual(back, os.path.join(self.root, reached).encode() + b"/")
+
 if __name__ == "__main__":
     unittest.main()
