@@ -133,6 +133,8 @@ class RealSpellings(JumpCase):
         if os.geteuid() != 0:
             return None, "mounting needs root"
         make, mounts, fold = IGNORING_CASE[kind]
+        if fold and not os.path.exists("/sys/fs/ext4/features/casefold"):
+            return None, "this kernel's ext4 has no case folding"
         slug = kind.split()[0]
         image = self.root + f"-{slug}.img"
         with open(image, "wb") as f:
@@ -171,13 +173,11 @@ class RealSpellings(JumpCase):
         return tree, ""
 
     def test_the_shell_ends_in_the_directory_by_its_stored_name(self):
-        reasons = []
         for kind in IGNORING_CASE:
             with self.subTest(kind=kind):
                 tree, why = self.mount(kind)
                 if not tree:
-                    reasons.append(f"{kind}: {why}")
-                    continue
+                    self.skipTest(f"{kind} cannot be mounted here: {why}")
                 for made in ["Proj/sub", "My Docs/Notes", "mixed-Case"]:
                     os.makedirs(os.path.join(tree, made))
                 env = {"WOX_ROOT": tree}
@@ -186,8 +186,6 @@ class RealSpellings(JumpCase):
                     run, handed = self.jump(tail, cwd=tree, env=env)
                     self.assertEqual(run.stderr, b"", tail)
                     self.assertEqual(handed, os.path.join(tree, stored))
-        if len(reasons) == len(IGNORING_CASE):
-            self.skipTest("no disk that ignores case can be mounted here: " + " / ".join(reasons))
 
 
 class AnotherUser(JumpCase):
