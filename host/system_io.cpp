@@ -25,12 +25,13 @@ std::string& entered_path() {
     return path;
 }
 
-bool same_directory(const char* a, const char* b) {
-    struct stat sa, sb;
-    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 }  // namespace
+
+bool same_directory(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
 
 bool enter_directory(const std::string& path) {
     if (chdir(path.c_str()) != 0) return false;
@@ -40,7 +41,7 @@ bool enter_directory(const std::string& path) {
 
 std::string working_directory() {
     const std::string& entered = entered_path();
-    if (!entered.empty() && same_directory(entered.c_str(), ".")) return entered;
+    if (!entered.empty() && same_directory(entered, ".")) return entered;
     std::vector<char> buffer(4096);
     while (!getcwd(buffer.data(), buffer.size())) {
         if (errno != ERANGE) return "";

@@ -22,6 +22,9 @@ std::string working_directory();
 // where a link led to it.
 bool enter_directory(const std::string& path);
 
+// Whether two paths lead to the one directory.
+bool same_directory(const std::string& a, const std::string& b);
+
 // Waits for a child whatever signals come meanwhile; its wait status, or
 // -1 when there is no such child.
 int wait_for_child(int pid);
