@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "host/host_paths.h"
+
 namespace host {
 
 void keep_standard_files_open() {
@@ -35,7 +37,8 @@ bool same_directory(const std::string& a, const std::string& b) {
 
 bool enter_directory(const std::string& path) {
     if (chdir(path.c_str()) != 0) return false;
-    entered_path() = path;
+    // A path with "." or ".." in it is no name to show.
+    entered_path() = is_plain_absolute(path) ? path : "";
     return true;
 }
 

@@ -15,9 +15,9 @@ void keep_standard_files_open();
 // The process's working directory, or "" when it has none.
 std::string working_directory();
 
-// Makes `path` (absolute) the working directory; false, with errno set, when
-// it cannot be entered. While it still leads there, working_directory()
-// gives it by this path: the system's own name for it may differ, spelled
+// Makes `path` the working directory; false, with errno set, when it
+// cannot be entered. While it still leads there, working_directory() gives
+// it by this path when it is a plain absolute one: the system's own name for it may differ, spelled
 // as the directory was first opened where case is ignored, or physical
 // where a link led to it.
 bool enter_directory(const std::string& path);

@@ -10,7 +10,7 @@
 
 #include "host/capitals.h"
 #include "host/directory_entries.h"
-#include "host/interpreter/host_paths.h"
+#include "host/host_paths.h"
 
 namespace host {
 

@@ -8,7 +8,7 @@
 
 #include "common/tree_drawing.h"
 #include "host/interpreter/case_twins.h"
-#include "host/interpreter/host_paths.h"
+#include "host/host_paths.h"
 #include "host/system_io.h"
 
 namespace host {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host/interpreter/host_paths.h"
+#include "host/host_paths.h"
 #include "host/signals.h"
 
 namespace host {

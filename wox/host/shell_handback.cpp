@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/interpreter/host_paths.h"
+#include "host/host_paths.h"
 #include "host/signals.h"
 #include "host/system_io.h"
 

@@ -105,6 +105,16 @@ class RefusedNames(JumpCase):
         self.assertNotIn(b"\x1b]52", shown)
 
 
+class HandedPaths(JumpCase):
+    def test_a_root_named_with_dots_hands_the_shell_a_plain_path(self):
+        os.makedirs(os.path.join(self.root, "Tools", "bin"))
+        self.write_index(b"\\---TOOLS\r\n    \\---BIN\r\n")
+        for root in [".", "Tools/..", self.root + "/./Tools/.."]:
+            with self.subTest(root=root):
+                run, handed = self.jump("bin", env={"WOX_ROOT": root})
+                self.assertEqual((run.returncode, run.stderr), (0, b""))
+                self.assertEqual(handed, os.path.join(self.root, "Tools", "bin"))
+
 def run_quietly(*command):
     """Runs a system tool: its failure as text, or "" when it went well."""
     if not shutil.which(command[0]):
