@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/tree_drawing.h"
-#include "host/interpreter/case_twins.h"
 #include "host/host_paths.h"
+#include "host/interpreter/case_twins.h"
 #include "host/system_io.h"
 
 namespace host {
