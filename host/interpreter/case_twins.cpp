@@ -83,9 +83,9 @@ bool holds(const std::vector<std::string>& names, std::string_view name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-bool exists(int dir_fd, const std::string& name) {
+bool exists(int dir_fd, std::string_view name) {
     struct stat st;
-    return fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    return fstatat(dir_fd, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // The name with each letter in the other case: "Proj" as "pROJ".
@@ -103,7 +103,7 @@ std::string flipped(std::string_view name) {
 // cannot be told.
 std::optional<std::string> one_entry_for_every_spelling(int dir_fd, std::string_view name) {
     std::string other = flipped(name);
-    if (other == name || !exists(dir_fd, other) || !exists(dir_fd, std::string(name))) return std::nullopt;
+    if (other == name || !exists(dir_fd, other) || !exists(dir_fd, name)) return std::nullopt;
     std::optional<std::vector<std::string>> held = entries_like(dir_fd, name);
     if (!held || (holds(*held, name) && holds(*held, other))) return std::nullopt;
     if (holds(*held, name) || held->empty()) return std::string(name);
@@ -176,8 +176,8 @@ public:
             Fd sub(openat(dir_fd, std::string(twin).c_str(),
                           O_PATH | O_DIRECTORY | O_CLOEXEC | (through_link ? 0 : O_NOFOLLOW)));
             if (!sub.ok()) return false;
-            // On a file system that ignores case every spelling is the one
-            // directory: it is searched once.
+            // Where case is ignored but the directory could not tell so,
+            // every spelling is the one directory: it is searched once.
             struct stat st;
             if (fstat(sub.get(), &st) != 0) return false;
             std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
@@ -201,14 +201,10 @@ public:
 
 private:
     static std::optional<std::string> file(int dir_fd, const std::string& path, std::string_view name) {
-        auto exists = [&](std::string_view twin) {
-            struct stat st;
-            return fstatat(dir_fd, std::string(twin).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-        };
-        if (exists(name)) return joined(path, name);
+        if (exists(dir_fd, name)) return joined(path, name);
         std::optional<std::string> found;
         for_each_twin(dir_fd, name, [&](const std::string& twin) {
-            if (!exists(twin)) return false;
+            if (!exists(dir_fd, twin)) return false;
             found = joined(path, twin);
             return true;
         });
