@@ -9,6 +9,7 @@ import subprocess
 import time
 import unittest
 
+from shells import fish_quote
 from support import SHELL_SOURCE, WOX, DriveCase
 
 OSC_52 = "\x1b]52;c;aGk=\x07"  # an escape that sets the terminal's clipboard
@@ -87,12 +88,15 @@ class RefusedNames(JumpCase):
         # fish shows the working directory in the terminal's title as it is.
         pid, terminal = pty.fork()
         if pid == 0:
-            env = dict(os.environ, WOX_ROOT=self.root, TERM="xterm")
-            env.pop("COMSPEC", None)
-            env["PATH"] = os.path.dirname(os.path.abspath(WOX)) + os.pathsep + env["PATH"]
-            os.chdir(self.start)
-            source = os.path.join(SHELL_SOURCE, "wox.fish")
-            os.execvpe("fish", ["fish", "--no-config", "-i", "-C", f"source '{source}'"], env)
+            try:
+                env = dict(os.environ, WOX_ROOT=self.root, TERM="xterm")
+                env.pop("COMSPEC", None)
+                env["PATH"] = os.path.dirname(os.path.abspath(WOX)) + os.pathsep + env["PATH"]
+                os.chdir(self.start)
+                source = os.path.join(SHELL_SOURCE, "wox.fish")
+                os.execvpe("fish", ["fish", "--no-config", "-i", "-C", "source " + fish_quote(source)], env)
+            finally:
+                os._exit(127)
         self.addCleanup(os.close, terminal)
         os.write(terminal, b"wox evil; echo at-$PWD-end\r")
         there = f"at-{self.start}-end".encode()
@@ -114,6 +118,7 @@ class HandedPaths(JumpCase):
                 run, handed = self.jump("bin", env={"WOX_ROOT": root})
                 self.assertEqual((run.returncode, run.stderr), (0, b""))
                 self.assertEqual(handed, os.path.join(self.root, "Tools", "bin"))
+
 
 def run_quietly(*command):
     """Runs a system tool: its failure as text, or "" when it went well."""
