@@ -6,6 +6,7 @@ import pty
 import select
 import shutil
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -86,10 +87,12 @@ class RefusedNames(JumpCase):
     @unittest.skipUnless(shutil.which("fish"), "needs fish")
     def test_nothing_of_a_refused_name_reaches_the_terminal(self):
         # fish shows the working directory in the terminal's title as it is.
+        fish_data = tempfile.mkdtemp()  # its history, kept out of the user's
+        self.addCleanup(shutil.rmtree, fish_data)
         pid, terminal = pty.fork()
         if pid == 0:
             try:
-                env = dict(os.environ, WOX_ROOT=self.root, TERM="xterm")
+                env = dict(os.environ, WOX_ROOT=self.root, TERM="xterm", XDG_DATA_HOME=fish_data)
                 env.pop("COMSPEC", None)
                 env["PATH"] = os.path.dirname(os.path.abspath(WOX)) + os.pathsep + env["PATH"]
                 os.chdir(self.start)
