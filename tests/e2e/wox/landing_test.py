@@ -76,7 +76,7 @@ class RefusedNames(JumpCase):
 
     def test_a_jump_never_leaves_the_drive_nor_goes_through_a_name_no_listing_draws(self):
         gone, _ = self.jump("gone", cwd=self.start)
-        self.assertEqual(gone.stderr, b"Invalid directory\n")
+        self.assertEqual((gone.returncode, gone.stderr), (1, b"Invalid directory\n"))
         for tail in ["proj", "evil", "del", "c1", "trail"]:
             with self.subTest(tail=tail):
                 run, handed = self.jump(tail, cwd=self.start)
@@ -245,7 +245,7 @@ class AnotherUser(JumpCase):
                 with os.fdopen(read_end, "rb") as handed:
                     back = handed.read()
                 if reached is None:
-                    self.assertEqual((run.stderr, back), (b"Invalid directory\n", b""))
+                    self.assertEqual((run.returncode, run.stderr, back), (1, b"Invalid directory\n", b""))
                     continue
                 self.assertEqual((run.returncode, run.stderr), (0, b""))
                 self.assertEqual(back, os.path.join(self.root, reached).encode() + b"/")
