@@ -91,7 +91,7 @@ int tree(const std::string& arguments) {
 int run_builtin_command(const CommandLine& command, const Drive& drive) {
     if (command.name.empty()) return 0;
     if (command.name == "ECHO") return echo(command.arguments);
-    if (command.name == "CD" || command.name == "CHDIR") return change_directory(command.arguments, drive);
+    if (command.changes_directory()) return change_directory(command.arguments, drive);
     if (command.name == "TREE") return tree(command.arguments);
     say_message("Bad command or file name");
     return 1;

@@ -23,8 +23,6 @@ namespace host {
 
 namespace {
 
-bool runs_here(const CommandLine& command) { return command.name == "CD" || command.name == "CHDIR"; }
-
 // Its output is written as a child's would be: a closed standard output
 // costs the line, not the run.
 void run_here(const CommandLine& command, const Drive& drive) {
@@ -74,7 +72,7 @@ common::RunOutcome could_not_start(int error) {
 
 common::RunOutcome run_builtin(std::string_view line, const Drive& drive) {
     CommandLine command = parse_command_line(line);
-    if (runs_here(command)) {
+    if (command.changes_directory()) {
         run_here(command, drive);
         return common::RunOutcome::ran;
     }
