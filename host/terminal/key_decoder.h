@@ -1,6 +1,6 @@
 // Bytes from a terminal turned into PC keys. Characters are themselves (a
 // UTF-8 character is one key, its code page 437 byte); the sequences that
-// xterm in either cursor mode, the Linux console, rxvt, tmux and screen send
+// xterm in either cursor mode, the Linux console, rxvt, st, tmux and screen send
 // for function, cursor and keypad keys, with Shift, Ctrl, Alt and Meta, are
 // the PC's extended keys; ESC before a character (Alt or Meta) is the PC's
 // Alt with that key.

@@ -33,6 +33,8 @@ Terminal::Terminal() {
     if (!terminfo::load(tty_) || !terminfo::string("cup") || !terminfo::string("clear")) return;
     if (tcgetattr(tty_, &saved_) != 0) return;
     taken_ = true;
+    auto_margins_ = terminfo::flag("am");
+    wrap_deferred_ = terminfo::flag("xenl");
     keys_ = std::make_unique<KeyReader>(tty_, terminal_modes::known_keys());
     note_signals(Noted::with_job_control);
     raw_modes_ = saved_;
@@ -242,8 +244,8 @@ void Terminal::note_byte_at_cursor(char c) {
         picture_.put(cursor_.row, cursor_.column, c);
         if (cursor_.column < width_) {
             ++cursor_.column;
-        } else if (terminfo::flag("am")) {
-            if (terminfo::flag("xenl")) {
+        } else if (auto_margins_) {
+            if (wrap_deferred_) {
                 cursor_.wrap_pending = true;
             } else {
                 note_line_feed();

@@ -111,6 +111,8 @@ private:
     bool cursor_shown_ = false;  // as the program has it
     bool repaint_pending_ = false;
     bool modes_to_take_ = false;  // given back at a stop, taken with the repaint
+    bool auto_margins_ = false;   // a character in the last column wraps (am)
+    bool wrap_deferred_ = false;  // only when the next one comes (xenl)
     bool drawn_ = false;          // something of ours has reached the terminal's screen
     termios saved_{};
     termios raw_modes_{};
