@@ -28,6 +28,8 @@ python3
 zsh
 fish
 libvterm-dev
+ncurses-term
+mtools
 pkgconf
 systemd
 lintian
