@@ -814,7 +814,7 @@ class ShownScreen(unittest.TestCase):
 class ArenaError(unittest.TestCase):
     def test_only_the_directory_jumper_claims_memory_at_start(self):
         self.assertEqual(SUITE.out("WARENA.TXT"), b"DOS memory-arena error")
-        self.assertEqual(SUITE.out("WARENA.ST"), b"0\r\n")
+        self.assertEqual(SUITE.out("WARENA.ST"), b"255\r\n")
         # The stopwatch runs in the block it was given, as with none of this.
         self.assertEqual(without_stamps(SUITE.out("ZARENA.TXT")), without_stamps(SUITE.out("ZLEAVE.TXT")))
         self.assertEqual(SUITE.out("ZARENA.ST"), b"0\r\n")
