@@ -28,6 +28,8 @@ python3
 zsh
 fish
 libvterm-dev
+ncurses-term
+mtools
 pkgconf
 systemd
 lintian
@@ -40,6 +42,9 @@ mksh
 busybox
 ksh93u+m
 passwd
+dosfstools
+exfatprogs
+exfat-fuse
 "
 
 # The tools only the benchmarks run; they run on the tests' build, with
