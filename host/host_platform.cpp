@@ -84,10 +84,14 @@ void HostPlatform::close(common::Handle h) {
     ::close(h);
 }
 
+std::size_t HostPlatform::longest_command_line() {
+    return comspec() ? longest_comspec_line() : longest_builtin_line();
+}
+
 common::RunOutcome HostPlatform::run_command(common::Bytes line) {
     std::string_view text(line.data, line.size);
     const Drive& on = drive();
-    if (const char* comspec = std::getenv("COMSPEC"); comspec && *comspec) return run_comspec(comspec, text);
+    if (const char* named = comspec()) return run_comspec(named, text);
     return run_builtin(text, on);
 }
 

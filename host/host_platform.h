@@ -33,6 +33,7 @@ public:
     void close(common::Handle h) override;
     std::size_t read_block_size() override { return 64 * 1024; }
 
+    std::size_t longest_command_line() override;
     common::RunOutcome run_command(common::Bytes line) override;
 
     void direct_output(char c) override;
