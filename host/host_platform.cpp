@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "host/capitals.h"
 #include "host/errors.h"
 #include "host/help_and_version.h"
 #include "host/interpreter/interpreter.h"
@@ -26,7 +27,7 @@ alignas(16) char text_pool[8u << 20];
 }  // namespace
 
 HostPlatform::HostPlatform(int argc, char** argv, AtEnd at_end)
-    : tail_(joined_arguments(argc, argv)),
+    : tail_(in_capitals(joined_arguments(argc, argv))),
       drive_(Drive::from_environment()),
       at_end_(std::move(at_end)),
       stdout_is_console_(is_controlling_terminal(STDOUT_FILENO)) {

@@ -23,6 +23,8 @@ public:
     void suspend_break() override;
     bool is_console(common::StdHandle h) override;
     common::Memory text_storage() override;
+    // Already in capitals, every letter's (host/capitals.h), as the index
+    // shows the drive's names.
     common::Bytes raw_command_tail() override { return {tail_.data(), tail_.size()}; }
     [[noreturn]] void end(std::uint8_t status) override;
 

@@ -33,12 +33,11 @@ private:
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool same_capitals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-    return true;
-}
+// An ASCII name in capitals sorts before every other spelling of it, so it
+// is tried first. Beyond ASCII a small letter may sort before its capital
+// (y with diaeresis before its capital), so such a name takes its place
+// among its twins, which only a read of the directory finds.
+bool tried_first(std::string_view name) { return is_ascii(name); }
 
 // Trying one spelling costs a lookup of its own, reading a directory a
 // small part of that per entry (about 1/20 where we measured). A directory's
@@ -51,21 +50,44 @@ bool cheaper_to_try_each(int dir_fd, std::uint64_t spellings) {
     return spellings <= budget;
 }
 
-// Spelling number `n` of `name`: the k-th letter from the left in small
-// letters where bit (letters - 1 - k) of n is set. Counting up from 0 gives
-// the spellings in byte order, all capitals first.
-std::string spelling(std::string_view name, const std::vector<std::size_t>& letters, std::uint64_t n) {
-    std::string s(name);
-    for (std::size_t k = 0; k < letters.size(); ++k) {
-        char& c = s[letters[k]];
-        bool small = (n >> (letters.size() - 1 - k)) & 1;
-        c = small ? static_cast<char>(ascii_upper(c) - 'A' + 'a') : ascii_upper(c);
+// An ASCII letter is spelt as its capital, its small letter, or for I and
+// S also a small letter beyond ASCII whose capital it is: in byte order.
+std::uint64_t ways_to_spell(char letter) { return other_small_letter(ascii_upper(letter)).empty() ? 2 : 3; }
+
+// How many spellings an ASCII name has; more than `most` is `most` + 1.
+std::uint64_t spellings_of(std::string_view name, const std::vector<std::size_t>& letters,
+                           std::uint64_t most) {
+    std::uint64_t count = 1;
+    for (std::size_t at : letters) {
+        count *= ways_to_spell(name[at]);
+        if (count > most) return most + 1;
     }
+    return count;
+}
+
+// Spelling number `n` of `name`: its digits, the first letter's the most
+// significant, choose each letter's way. Counting up from 0 gives the
+// spellings in byte order, all capitals first.
+std::string spelling(std::string_view name, const std::vector<std::size_t>& letters, std::uint64_t n) {
+    std::vector<std::uint64_t> way(letters.size());
+    for (std::size_t k = letters.size(); k-- > 0; n /= ways_to_spell(name[letters[k]]))
+        way[k] = n % ways_to_spell(name[letters[k]]);
+    std::string s;
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < letters.size(); ++k) {
+        s.append(name.substr(from, letters[k] - from));
+        char capital = ascii_upper(name[letters[k]]);
+        if (way[k] == 0) s += capital;
+        if (way[k] == 1) s += static_cast<char>(capital - 'A' + 'a');
+        if (way[k] == 2) s.append(other_small_letter(capital));
+        from = letters[k] + 1;
+    }
+    s.append(name.substr(from));
     return s;
 }
 
 // The entries of the directory with the same capitals as `name`, other
-// than `name` itself, in byte order: the listing's order among them.
+// than a `name` tried first, in byte order: the listing's order among them.
 std::vector<std::string> read_twins(int dir_fd, std::string_view name) {
     std::vector<std::string> twins;
     Fd dir(openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -79,7 +101,8 @@ std::vector<std::string> read_twins(int dir_fd, std::string_view name) {
             const auto& entry = *reinterpret_cast<const dirent64*>(buffer + at);
             at += entry.d_reclen;
             std::string_view entry_name = entry.d_name;
-            if (entry_name != name && same_capitals(entry_name, name)) twins.emplace_back(entry_name);
+            if ((entry_name != name || !tried_first(name)) && same_capitals(entry_name, name))
+                twins.emplace_back(entry_name);
         }
     }
     std::sort(twins.begin(), twins.end());
@@ -95,10 +118,12 @@ bool for_each_twin(int dir_fd, std::string_view name, Take take) {
     std::vector<std::size_t> letters;
     for (std::size_t i = 0; i < name.size(); ++i)
         if (is_letter(name[i])) letters.push_back(i);
-    if (letters.empty()) return false;
+    if (letters.empty() && tried_first(name)) return false;
 
-    if (letters.size() < 64 && cheaper_to_try_each(dir_fd, std::uint64_t{1} << letters.size())) {
-        for (std::uint64_t n = 0; n < (std::uint64_t{1} << letters.size()); ++n) {
+    constexpr std::uint64_t most_spellings = std::uint64_t{1} << 62;
+    std::uint64_t spellings = spellings_of(name, letters, most_spellings);
+    if (tried_first(name) && spellings <= most_spellings && cheaper_to_try_each(dir_fd, spellings)) {
+        for (std::uint64_t n = 0; n < spellings; ++n) {
             std::string twin = spelling(name, letters, n);
             if (twin != name && take(twin)) return true;
         }
@@ -134,7 +159,7 @@ public:
             found = below(sub.get(), joined(path, twin), step + 1);
             return found.has_value();
         };
-        if (enter(name, false)) return found;
+        if (tried_first(name) && enter(name, false)) return found;
         if (for_each_twin(dir_fd, name, [&](const std::string& twin) { return enter(twin, false); }))
             return found;
         // Not on the listing's way: a link or such, by its name as written.
@@ -148,7 +173,7 @@ private:
             struct stat st;
             return fstatat(dir_fd, std::string(twin).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
         };
-        if (exists(name)) return joined(path, name);
+        if (tried_first(name) && exists(name)) return joined(path, name);
         std::optional<std::string> found;
         for_each_twin(dir_fd, name, [&](const std::string& twin) {
             if (!exists(twin)) return false;

@@ -14,8 +14,10 @@ SHELL_SOURCE = os.environ.get("WOX_SHELL_SOURCE", "shell")
 
 
 def capitals(name: bytes) -> bytes:
-    """Only a to z change, as in the listing."""
-    return bytes(c - 32 if 97 <= c <= 122 else c for c in name)
+    """As the listing makes them: each UTF-8 character its capital, when
+    that is one character (Unicode's simple mapping), other bytes as they are."""
+    text = name.decode("utf-8", "surrogateescape")
+    return "".join(c.upper() if len(c.upper()) == 1 else c for c in text).encode("utf-8", "surrogateescape")
 
 
 def drawable(name: bytes) -> bool:
