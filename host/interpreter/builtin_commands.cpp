@@ -80,7 +80,10 @@ int tree(const std::string& arguments) {
         say_message(bad.c_str());
         return 1;
     }
-    int error = draw_tree(working_directory(), STDOUT_FILENO, true);
+    // Every rebuild, by hand or by the timer, leaves out what the user asks.
+    WalkSettings settings;
+    settings.exclusions = Exclusions::from_user_settings();
+    int error = draw_tree(working_directory(), STDOUT_FILENO, true, settings);
     if (error == 0) return 0;
     say_message(tree_failure(error));
     return 1;

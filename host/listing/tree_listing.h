@@ -16,7 +16,8 @@ namespace host {
 // the process. Returns 0, or the errno of a failed open of `host_dir`
 // (nothing is written then) or of a failed write.
 int draw_tree(const std::string& host_dir, int out_fd, bool show_progress);
-// The same with the walk's reads shared out another way.
+// The same with the walk's reads shared out another way, or some of the
+// tree left out.
 int draw_tree(const std::string& host_dir, int out_fd, bool show_progress, const WalkSettings& settings);
 
 }  // namespace host

@@ -1,0 +1,72 @@
+#include "host/listing/exclusions.h"
+
+#include <fnmatch.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace host {
+
+namespace {
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// Where the user's configuration lives, by the XDG base directories.
+std::string configuration_folder() {
+    std::string xdg = environment("XDG_CONFIG_HOME");
+    if (!xdg.empty() && xdg.front() == '/') return xdg + "/wox";
+    std::string home = environment("HOME");
+    return home.empty() ? "" : home + "/.config/wox";
+}
+
+bool matches(const std::string& pattern, const char* text) { return fnmatch(pattern.c_str(), text, 0) == 0; }
+
+}  // namespace
+
+Exclusions Exclusions::from_user_settings() {
+    Exclusions exclusions;
+    if (std::string folder = configuration_folder(); !folder.empty())
+        exclusions.add_file(folder + "/exclude");
+    std::string_view listed = std::getenv("WOX_EXCLUDE") ? std::getenv("WOX_EXCLUDE") : "";
+    while (!listed.empty()) {
+        std::size_t colon = listed.find(':');
+        exclusions.add(listed.substr(0, colon));
+        listed = colon == std::string_view::npos ? std::string_view() : listed.substr(colon + 1);
+    }
+    return exclusions;
+}
+
+void Exclusions::add(std::string_view pattern) {
+    while (!pattern.empty() && (pattern.back() == ' ' || pattern.back() == '\t' || pattern.back() == '\r'))
+        pattern.remove_suffix(1);
+    while (!pattern.empty() && (pattern.front() == ' ' || pattern.front() == '\t')) pattern.remove_prefix(1);
+    // "node_modules/" is meant as the directory, as in a .gitignore.
+    while (pattern.size() > 1 && pattern.back() == '/') pattern.remove_suffix(1);
+    if (pattern.empty()) return;
+    if (pattern.find('/') == std::string_view::npos) {
+        names_.emplace_back(pattern);
+        return;
+    }
+    std::string path(pattern);
+    if (path.starts_with("~/")) path = environment("HOME") + path.substr(1);
+    paths_.push_back(std::move(path));
+}
+
+void Exclusions::add_file(const std::string& path) {
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);)
+        if (!line.starts_with('#')) add(line);
+}
+
+bool Exclusions::excludes(const char* name, const std::string& path) const {
+    for (const std::string& pattern : names_)
+        if (matches(pattern, name)) return true;
+    for (const std::string& pattern : paths_)
+        if (matches(pattern, path.c_str())) return true;
+    return false;
+}
+
+}  // namespace host
