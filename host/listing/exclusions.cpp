@@ -1,9 +1,11 @@
 #include "host/listing/exclusions.h"
 
+#include <fcntl.h>
 #include <fnmatch.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 
 namespace host {
 
@@ -56,9 +58,22 @@ void Exclusions::add(std::string_view pattern) {
 }
 
 void Exclusions::add_file(const std::string& path) {
-    std::ifstream file(path);
-    for (std::string line; std::getline(file, line);)
+    std::string text;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    char block[4096];
+    for (ssize_t got; (got = read(fd, block, sizeof block)) != 0;) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        text.append(block, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    for (std::string_view rest = text; !rest.empty();) {
+        std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (!line.starts_with('#')) add(line);
+    }
 }
 
 bool Exclusions::excludes(const char* name, const std::string& path) const {
