@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "host/interpreter/host_paths.h"
 #include "host/signals.h"
 
 namespace host {
@@ -22,14 +23,6 @@ mode_t default_mode() {
     umask(mask);
     return 0666 & ~mask;
 }
-
-std::string directory_of(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string name_of(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 bool read_link(const std::string& path, std::string& target) {
     std::vector<char> buffer(256);
