@@ -52,8 +52,9 @@ TEST(Capitals, EveryLetterHasItsCapitalAndOtherBytesStay) {
 }
 
 TEST(Capitals, TheSameInEveryLocale) {
+    // Turkish is where towupper would differ, when it is installed.
     for (const char* locale : {"C", "C.UTF-8", "tr_TR.UTF-8"}) {
-        std::setlocale(LC_ALL, locale);
+        if (!std::setlocale(LC_ALL, locale)) continue;
         for (const Row& row : rows)
             EXPECT_EQ(host::in_capitals(row.text), row.capitals) << row.what << locale;
         EXPECT_EQ(host::in_capitals("i"), "I") << locale;  // not the dotted capital of Turkish
