@@ -18,15 +18,6 @@ class Letters(DriveCase):
         os.makedirs(os.path.join(self.root.encode(), b"raw\xff\xc3x"))
         self.assertEqual(self.run_wox().returncode, 0)
 
-    def jump(self, *args, env=None):
-        read_end, write_end = os.pipe()
-        try:
-            run = self.run_wox(*args, env=dict(env or {}, WOX_DIR_FD=str(write_end)), pass_fds=(write_end,))
-        finally:
-            os.close(write_end)
-        with os.fdopen(read_end, "rb") as f:
-            return run, f.read()
-
     def test_the_index_shows_every_name_in_its_capitals_sorted_by_them(self):
         with open(os.path.join(self.root, "treeinfo.wox"), "rb") as f:
             drawing = f.read().split(b"C:.\r\n", 1)[1].decode("utf-8", "surrogateescape")

@@ -4,7 +4,6 @@ one, a program's argument for $COMSPEC), so deep directories are reached,
 completion offers them, and only a line past that limit is refused."""
 
 import os
-import re
 import unittest
 
 from support import DriveCase
@@ -34,17 +33,6 @@ class LongPaths(DriveCase):
     def write_index(self, index: bytes):
         with open(os.path.join(self.root, "treeinfo.wox"), "wb") as f:
             f.write(index)
-
-    def jump(self, *args, env=None):
-        """The run, and the directory it handed back."""
-        read_end, write_end = os.pipe()
-        try:
-            run = self.run_wox(*args, env=dict(env or {}, WOX_DIR_FD=str(write_end)), pass_fds=(write_end,))
-        finally:
-            os.close(write_end)
-        with os.fdopen(read_end, "rb") as f:
-            handed = f.read()
-        return run, handed
 
     def test_the_built_in_interpreter_reaches_a_deep_directory(self):
         # Three names of 200 characters: a path of 603, built by a rebuild.

@@ -132,6 +132,17 @@ class DriveCase(unittest.TestCase):
         return subprocess.run(without_file_access_override() + [WOX, *args], cwd=cwd or self.root, env=full_env,
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=60, **kw)
 
+    def jump(self, *args, env=None):
+        """The run, and the directory it hands back as the shell
+        integration would take it (with its "/" after it), or b""."""
+        read_end, write_end = os.pipe()
+        try:
+            run = self.run_wox(*args, env=dict(env or {}, WOX_DIR_FD=str(write_end)), pass_fds=(write_end,))
+        finally:
+            os.close(write_end)
+        with os.fdopen(read_end, "rb") as f:
+            return run, f.read()
+
     def assert_nothing_ran(self):
         for dirpath, dirnames, filenames in os.walk(self.root):
             self.assertNotIn("PWNED", dirnames + filenames, dirpath)
