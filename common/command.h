@@ -11,9 +11,10 @@ namespace common {
 // leading spaces, with a-z made capitals; trailing spaces stay.
 Text command_tail();
 
-// Hands one command line to the command interpreter and waits for it. A
-// line longer than the platform's interpreter takes is never cut: it is
-// "Illegal function call", and nothing runs.
-void run_command(const Text& line, Site site = Site::here());
+// Hands one command line to the command interpreter and waits for it.
+// Whether it went well, as far as the interpreter tells. A line longer
+// than the platform's interpreter takes is never cut: it is "Illegal
+// function call", and nothing runs.
+bool run_command(const Text& line, Site site = Site::here());
 
 }  // namespace common

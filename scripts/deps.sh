@@ -41,6 +41,7 @@ dash
 mksh
 busybox
 ksh93u+m
+passwd
 "
 
 packages=$build_packages
