@@ -41,21 +41,8 @@ std::string in_capitals(std::string_view s) {
     return out;
 }
 
-int compare_in_capitals(std::string_view a, std::string_view b) {
-    // Most names are ASCII all through; the rest compare from the first
-    // character that is not, which both begin at.
-    std::size_t common = std::min(a.size(), b.size());
-    std::size_t i = 0;
-    for (; i < common; ++i) {
-        auto byte_a = static_cast<unsigned char>(a[i]);
-        auto byte_b = static_cast<unsigned char>(b[i]);
-        if (byte_a >= 0x80 || byte_b >= 0x80) break;
-        auto upper_a = static_cast<unsigned char>(ascii_upper(a[i]));
-        auto upper_b = static_cast<unsigned char>(ascii_upper(b[i]));
-        if (upper_a != upper_b) return upper_a < upper_b ? -1 : 1;
-    }
-    if (i == common) return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
-    return std::string_view(in_capitals(a.substr(i))).compare(in_capitals(b.substr(i)));
+int compare_capitals_beyond_ascii(std::string_view a, std::string_view b) {
+    return std::string_view(in_capitals(a)).compare(in_capitals(b));
 }
 
 std::string_view other_small_letter(char capital) {

@@ -20,9 +20,25 @@ inline bool is_ascii(std::string_view s) {
 
 std::string in_capitals(std::string_view s);
 
+// The same from the first character that is not ASCII in either, where
+// both begin a character.
+int compare_capitals_beyond_ascii(std::string_view a, std::string_view b);
+
 // As the two compare when both are in capitals, byte for byte: below 0,
-// 0, or above 0.
-int compare_in_capitals(std::string_view a, std::string_view b);
+// 0, or above 0. Inline for the listing's sort, where most names are ASCII
+// all through.
+inline int compare_in_capitals(std::string_view a, std::string_view b) {
+    std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < common; ++i) {
+        auto byte_a = static_cast<unsigned char>(a[i]);
+        auto byte_b = static_cast<unsigned char>(b[i]);
+        if ((byte_a | byte_b) >= 0x80) return compare_capitals_beyond_ascii(a.substr(i), b.substr(i));
+        auto upper_a = static_cast<unsigned char>(ascii_upper(a[i]));
+        auto upper_b = static_cast<unsigned char>(ascii_upper(b[i]));
+        if (upper_a != upper_b) return upper_a < upper_b ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
 
 inline bool same_capitals(std::string_view a, std::string_view b) { return compare_in_capitals(a, b) == 0; }
 
