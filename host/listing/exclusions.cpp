@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
+
+#include "host/system_io.h"
 
 namespace host {
 
@@ -26,18 +29,46 @@ std::string configuration_folder() {
 
 bool matches(const std::string& pattern, const char* text) { return fnmatch(pattern.c_str(), text, 0) == 0; }
 
+// Calls `take` with each part of `text` between separators.
+template <typename Take>
+void for_each_part(std::string_view text, char separator, Take take) {
+    while (!text.empty()) {
+        std::size_t end = text.find(separator);
+        take(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
+}
+
+// The whole of a regular file (never a FIFO that would hold a rebuild up),
+// or nothing, with errno, when it cannot be read.
+std::optional<std::string> file_text(const std::string& path) {
+    int fd = open_regular_file(path);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    char block[4096];
+    ssize_t got;
+    while ((got = read(fd, block, sizeof block)) != 0) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        text.append(block, static_cast<std::size_t>(got));
+    }
+    int error = errno;
+    close(fd);
+    errno = error;
+    if (got < 0) return std::nullopt;
+    return text;
+}
+
 }  // namespace
 
-Exclusions Exclusions::from_user_settings() {
+Exclusions Exclusions::from_user_settings(std::string* unreadable) {
     Exclusions exclusions;
-    if (std::string folder = configuration_folder(); !folder.empty())
-        exclusions.add_file(folder + "/exclude");
-    std::string_view listed = std::getenv("WOX_EXCLUDE") ? std::getenv("WOX_EXCLUDE") : "";
-    while (!listed.empty()) {
-        std::size_t colon = listed.find(':');
-        exclusions.add(listed.substr(0, colon));
-        listed = colon == std::string_view::npos ? std::string_view() : listed.substr(colon + 1);
+    if (std::string folder = configuration_folder(); !folder.empty()) {
+        std::string file = folder + "/exclude";
+        if (!exclusions.add_file(file) && unreadable) *unreadable = file;
     }
+    for_each_part(environment("WOX_EXCLUDE"), ':',
+                  [&](std::string_view pattern) { exclusions.add(pattern); });
     return exclusions;
 }
 
@@ -57,23 +88,13 @@ void Exclusions::add(std::string_view pattern) {
     paths_.push_back(std::move(path));
 }
 
-void Exclusions::add_file(const std::string& path) {
-    std::string text;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    char block[4096];
-    for (ssize_t got; (got = read(fd, block, sizeof block)) != 0;) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) break;
-        text.append(block, static_cast<std::size_t>(got));
-    }
-    close(fd);
-    for (std::string_view rest = text; !rest.empty();) {
-        std::size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+bool Exclusions::add_file(const std::string& path) {
+    std::optional<std::string> text = file_text(path);
+    if (!text) return errno == ENOENT || errno == ENOTDIR;
+    for_each_part(*text, '\n', [&](std::string_view line) {
         if (!line.starts_with('#')) add(line);
-    }
+    });
+    return true;
 }
 
 bool Exclusions::excludes(const char* name, const std::string& path) const {

@@ -16,14 +16,16 @@ namespace host {
 
 class Exclusions {
 public:
-    // What the user has set, in the file and in the environment.
-    static Exclusions from_user_settings();
+    // What the user has set, in the file and in the environment; a file
+    // that is there but cannot be read is named in `unreadable`.
+    static Exclusions from_user_settings(std::string* unreadable = nullptr);
 
     // One pattern as the user wrote it; blank ones and, from the file,
     // lines that begin with "#" are none.
     void add(std::string_view pattern);
-    // The file's patterns, one a line; a file that is not there holds none.
-    void add_file(const std::string& path);
+    // The file's patterns, one a line; a file that is not there holds
+    // none. False when it is there but cannot be read.
+    bool add_file(const std::string& path);
 
     bool empty() const { return names_.empty() && paths_.empty(); }
     // Whether a directory's whole path is needed to tell.

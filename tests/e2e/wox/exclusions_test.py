@@ -103,6 +103,22 @@ class Exclusions(DriveCase):
         self.assertEqual(self.rebuilt(["node_modules"], config_home=False),
                          self.expected("src/app/node_modules", "other/node_modules"))
 
+    def test_a_file_that_cannot_be_read_is_said_and_the_tree_drawn_whole(self):
+        exclude_file = os.path.join(self.config, "wox", "exclude")
+        makers = [("a FIFO, which must not hold the rebuild up", os.mkfifo), ("a directory", os.mkdir)]
+        for what, make in makers:
+            with self.subTest(what):
+                make(exclude_file)
+                run = self.run_wox(env={"WOX_ROOT": self.drive, "HOME": self.drive, "XDG_CONFIG_HOME": self.config})
+                if os.path.isdir(exclude_file):
+                    os.rmdir(exclude_file)
+                else:
+                    os.remove(exclude_file)
+                self.assertEqual(run.returncode, 0, run)
+                self.assertIn(f"Exclusions not readable - {exclude_file}".encode(), run.stderr)
+                with open(os.path.join(self.drive, "treeinfo.wox"), "rb") as f:
+                    self.assertEqual(f.read().split(b"C:.\r\n", 1)[1], self.expected())
+
     def test_a_lookup_does_not_find_what_is_left_out(self):
         self.rebuilt(["node_modules"])
         run = self.run_wox("left", env={"WOX_ROOT": self.drive})
