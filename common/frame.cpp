@@ -94,6 +94,7 @@ bool console_out() { return state.console_out; }
     state.module = program.module;
     check_version();
     on.suspend_break();
+    if (program.starts_programs) on.claim_memory();
     Memory texts = on.text_storage();
     string_space().reset(texts.base, texts.size);
     state.console_in = on.is_console(StdHandle::input);

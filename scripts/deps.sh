@@ -29,6 +29,8 @@ python3
 zsh
 fish
 libvterm-dev
+ncurses-term
+mtools
 pkgconf
 systemd
 lintian
@@ -42,6 +44,9 @@ mksh
 busybox
 ksh93u+m
 passwd
+dosfstools
+exfatprogs
+exfat-fuse
 "
 
 packages=$build_packages
