@@ -112,8 +112,9 @@ bool console_out() { return state.console_out; }
 [[noreturn]] void fail(Failure code, Site site) {
     if (state.phase == Phase::reporting) end_process(255);
     if (state.phase == Phase::starting) {
+        // The short form, but never the status of a run that went well.
         say(failure_message(code));
-        end_process(0);
+        end_process(255);
     }
     state.phase = Phase::reporting;
     line_end();

@@ -665,14 +665,14 @@ class SmallBlock(unittest.TestCase):
             for size in ("SHORT", "TINY"):
                 with self.subTest(program=program, size=size):
                     self.assertEqual(SUITE.out(f"{program}{size}.TXT"), b"Out of memory")
-                    self.assertEqual(SUITE.out(f"{program}{size}.ST"), b"0\r\n")
+                    self.assertEqual(SUITE.out(f"{program}{size}.ST"), b"255\r\n")
 
     def test_a_block_too_small_for_the_data_itself_is_told_by_the_start_up(self):
         # After the version check, as ever: DOS 2.0 is told it is too old,
-        # DOS 1 is left silently.
+        # DOS 1, which keeps no status, is left silently.
         too_old = (b"255", b"run-time error R6004")
         for program in ("W", "Z"):
-            for name, outcome in (("SWEEP", (b"0", b"Out of memory")), ("OLD", too_old), ("ONE", (b"0", None))):
+            for name, outcome in (("SWEEP", (b"255", b"Out of memory")), ("OLD", too_old), ("ONE", (b"0", None))):
                 with self.subTest(program=program, version=name):
                     statuses = (SUITE.out(f"{program}{name}.ST") or b"").split(b"\r\n")[:-1]
                     # A blank line before R6004 and another after it.
@@ -826,7 +826,7 @@ class ShownScreen(unittest.TestCase):
 class ArenaError(unittest.TestCase):
     def test_only_the_directory_jumper_claims_memory_at_start(self):
         self.assertEqual(SUITE.out("WARENA.TXT"), b"DOS memory-arena error")
-        self.assertEqual(SUITE.out("WARENA.ST"), b"0\r\n")
+        self.assertEqual(SUITE.out("WARENA.ST"), b"255\r\n")
         # The stopwatch runs in the block it was given, as with none of this.
         self.assertEqual(without_stamps(SUITE.out("ZARENA.TXT")), without_stamps(SUITE.out("ZLEAVE.TXT")))
         self.assertEqual(SUITE.out("ZARENA.ST"), b"0\r\n")
