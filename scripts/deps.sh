@@ -12,6 +12,7 @@ g++
 cmake
 ninja-build
 libncurses-dev
+libunistring-dev
 "
 package_packages="
 dpkg-dev
