@@ -149,6 +149,18 @@ class PackageTest(unittest.TestCase):
             reported = [line for line in done.stdout.splitlines() if line[:2] in ("E:", "W:", "P:")]
             self.assertEqual((done.returncode, reported), (0, []), done.stdout + done.stderr)
 
+    def test_the_source_asks_for_what_the_build_needs(self):
+        # What scripts/deps.sh installs to build, less what every Debian
+        # build has (build-essential).
+        with open(os.path.join(TOP, "scripts", "deps.sh")) as f:
+            script = f.read()
+        needed = set(script.split('build_packages="', 1)[1].split('"', 1)[0].split()) - {"g++"}
+        with open(os.path.join(TOP, "debian", "control")) as f:
+            source = f.read().split("\n\n", 1)[0]
+        asked = source.split("Build-Depends:", 1)[1].split("\n")[0]
+        named = {word.split("(")[0].strip() for word in asked.split(",")}
+        self.assertEqual(sorted(needed - named), [])
+
     def test_its_units_are_sound_and_run_its_program(self):
         units = os.path.join(self.unpacked.name, "usr", "lib", "systemd", "user")
         done = subprocess.run([sys.executable, os.path.join(PACKAGING, "tests", "rebuild_unit_test.py"), units,
