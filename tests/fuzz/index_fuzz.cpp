@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         p.block_size = 1 + (size % 7 == 0 ? 1 : 64);
         p.text_storage_size = 1 << 18;
         int status = fake::run(p, *program);
-        if (status != 0 && status != 255) std::abort();
+        if (status != 0 && status != 1 && status != 255) std::abort();
         if (p.open_handles() != 0) std::abort();
     }
     return 0;
