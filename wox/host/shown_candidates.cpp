@@ -12,6 +12,7 @@
 
 #include "host/capitals.h"
 #include "host/interpreter/case_twins.h"
+#include "host/interpreter/host_paths.h"
 #include "host/system_io.h"
 
 namespace wox {
