@@ -40,6 +40,11 @@ dash
 mksh
 busybox
 ksh93u+m
+yash
+elvish
+tcsh
+xonsh
+fzf
 passwd
 "
 
