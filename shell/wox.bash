@@ -52,9 +52,10 @@ function __wox_pick {
         \builtin printf '%s\n' "$wox_name: choosing needs fzf, which is not installed" >&2
         \builtin return 127
     fi
+    # fzf may take its choice before wox has listed all: only its status
+    # counts. (No comment within the substitution: zsh reads its text anew
+    # where comments may not be allowed.)
     wox_choice=$(
-        # fzf may take its choice before wox has listed all: only its
-        # status counts.
         \builtin unset -f command 2>/dev/null || \builtin :
         \builtin set +o pipefail 2>/dev/null || \builtin :
         WOX_COMPLETE=1 \command wox "$@" |

@@ -2,7 +2,7 @@
 # last CD left it in, with completion. Load it from ~/.tcshrc:
 #   source /usr/local/share/wox/wox.tcsh
 #
-# The alias is named wox; with `set wox_cmd = j` before that line it is j,
+# The alias is named wox; with `setenv WOX_CMD j` before that line it is j,
 # and the completion follows the name.
 #
 # tcsh redirects no descriptor above standard error, so a small sh program
@@ -20,10 +20,14 @@ setenv _WOX_JUMP 'set +f; unset IFS; out=/proc/$1/fd/1; [ -w "$out" ] || out=/de
 # and each name from where the word under the cursor begins.
 setenv _WOX_COMPLETE 'set +f; unset IFS; set -- $COMMAND_LINE; shift; word=; case $COMMAND_LINE in *" ") ;; *) eval "word=\${$#}" ;; esac; tail="$*"; [ -n "$word" ] || tail="$tail${tail:+ }"; [ -n "${tail%% *}" ] || exit 0; WOX_COMPLETE=1 command wox "$tail" 2>/dev/null | while IFS= read -r line; do name=${line%%"	"*}; printf "%s\n" "${name#"${tail%"$word"}"}"; done'
 
-if (! $?wox_cmd) set wox_cmd = wox
-if ("$wox_cmd" !~ [A-Za-z_]* || "$wox_cmd" =~ *[^A-Za-z0-9_]*) then
-    echo "wox: wox_cmd=$wox_cmd is no name for an alias; the alias is wox"
-    set wox_cmd = wox
+set _wox_name = wox
+if ($?WOX_CMD) then
+    if ("$WOX_CMD:q" !~ [A-Za-z_]* || "$WOX_CMD:q" =~ *[^A-Za-z0-9_]*) then
+        echo "wox: WOX_CMD=$WOX_CMD:q is no name for an alias; the alias is wox" > /dev/stderr
+    else
+        set _wox_name = "$WOX_CMD"
+    endif
 endif
-alias $wox_cmd 'set _wox_out = ("`sh -c '\''set -f; IFS=; eval $_WOX_JUMP'\'' sh $$ \!*:q`"); if ($#_wox_out > 1) cd $_wox_out[2-]:q; ( exit $_wox_out[1] )'
-complete $wox_cmd 'p/*/`sh -c '\''set -f; IFS=; eval $_WOX_COMPLETE'\''`/'
+alias $_wox_name 'set _wox_out = ("`sh -c '\''set -f; IFS=; eval $_WOX_JUMP'\'' sh $$ \!*:q`"); if ($#_wox_out > 1) cd $_wox_out[2-]:q; ( exit $_wox_out[1] )'
+complete $_wox_name 'p/*/`sh -c '\''set -f; IFS=; eval $_WOX_COMPLETE'\''`/'
+unset _wox_name

@@ -79,8 +79,8 @@ def elvish_quote(text: str) -> str:
 
 class Elvish(Shell):
     """Its integration is for the editor's namespace, so a session is typed
-    at a real terminal: the integration's line, then the rest of the
-    script evaluated there. wox's failure is an exception."""
+    at a real terminal: the lines up to the integration's, then the rest of
+    the script evaluated there. wox's failure is an exception."""
 
     def source_line(self):
         return f"eval (slurp < {self.quote(os.path.join(SHELL_SOURCE, self.file))})"
@@ -96,14 +96,19 @@ class Elvish(Shell):
     def run(self, script, env, timeout, prefix=()):
         import pexpect
 
+        # Typed: the lines up to the integration's; the rest is evaluated
+        # where the integration has put its names.
         with open(script) as f:
-            first, rest = f.read().split("\n", 1)
+            lines = f.read().split("\n")
+        loaded = next(i for i, line in enumerate(lines) if line == self.source_line()) + 1
+        typed, rest = lines[:loaded], "\n".join(lines[loaded:])
         with open(script + ".rest", "w") as f:
             f.write("var st = 0\n" + rest + "\necho ENDOFSESSION\n")
         argv = [*prefix, *self.command]
         terminal = pexpect.spawn(argv[0], argv[1:], env=env, timeout=timeout, dimensions=(50, 200))
         try:
-            terminal.sendline(first)
+            for line in typed:
+                terminal.sendline(line)
             terminal.sendline(f"eval (slurp < {self.quote(script + '.rest')}); exit")
             terminal.expect(pexpect.EOF)
         finally:
@@ -121,6 +126,10 @@ def xonsh_quote(text: str) -> str:
 class Xonsh(Shell):
     """Its parser takes long over each line, so a session's steps are a
     table that one loop runs."""
+
+    def call_and_record(self, command, args, results):
+        return (f"_p = ![{self.call(command, args)}]\n"
+                f"with open({results!r}, 'ab') as _f: _f.write(f\"{{_p.returncode}}\\0{{__xonsh__.env['PWD']}}\\0\".encode())")
 
     def session_script(self, steps, command, results):
         return "\n".join([
