@@ -100,7 +100,7 @@ class Elvish(Shell):
         # where the integration has put its names.
         with open(script) as f:
             lines = f.read().split("\n")
-        loaded = next(i for i, line in enumerate(lines) if line == self.source_line()) + 1
+        loaded = next(i for i, line in enumerate(lines) if line.startswith("eval (slurp <")) + 1
         typed, rest = lines[:loaded], "\n".join(lines[loaded:])
         with open(script + ".rest", "w") as f:
             f.write("var st = 0\n" + rest + "\necho ENDOFSESSION\n")
