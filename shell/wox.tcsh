@@ -17,8 +17,9 @@
 
 setenv _WOX_JUMP 'set +f; unset IFS; out=/proc/$1/fd/1; [ -w "$out" ] || out=/dev/stderr; shift; d=$(WOX_COMPLETE= WOX_DIR_FD=3 command wox "$@" 3>&1 1>>"$out"); s=$?; printf "%s\n%s" "$s" "$d"'
 # Completion: the words typed after the command, joined as wox joins them,
-# and each name from where the word under the cursor begins.
-setenv _WOX_COMPLETE 'set +f; unset IFS; set -- $COMMAND_LINE; shift; word=; case $COMMAND_LINE in *" ") ;; *) eval "word=\${$#}" ;; esac; tail="$*"; [ -n "$word" ] || tail="$tail${tail:+ }"; [ -n "${tail%% *}" ] || exit 0; WOX_COMPLETE=1 command wox "$tail" 2>/dev/null | while IFS= read -r line; do name=${line%%"	"*}; printf "%s\n" "${name#"${tail%"$word"}"}"; done'
+# and each name from where the word under the cursor begins. tcsh takes the
+# list apart at blanks, so a name that holds one is offered in pieces.
+setenv _WOX_COMPLETE 'set +f; unset IFS; set -- $COMMAND_LINE; shift; word=; case $COMMAND_LINE in *" ") ;; *) eval "word=\${$#}" ;; esac; tail="$*"; [ -n "$word" ] || tail="$tail${tail:+ }"; [ -n "${tail%% *}" ] || exit 0; WOX_COMPLETE=1 command wox "$tail" 2>/dev/null | while IFS= read -r line; do name=${line%%"	"*}; i=$((${#tail} - ${#word})); while [ "$i" -gt 0 ]; do name=${name#?}; i=$((i - 1)); done; printf "%s\n" "$name"; done'
 
 set _wox_name = wox
 if ($?WOX_CMD) then

@@ -10,7 +10,7 @@ import subprocess
 import time
 import unittest
 
-from shells import SHELLS, fish_quote
+from shells import ALL_SHELLS, MORE_SHELLS, SHELLS, elvish_quote, fish_quote, tcsh_quote
 from support import SHELL_SOURCE, WOX, DriveCase, GeneratedDriveCase, candidates, every_directory
 
 # The completion files of the source tree, or (for an installed tree, whose
@@ -20,6 +20,7 @@ BASH_COMPLETION = os.environ.get("WOX_BASH_COMPLETION", os.path.join(COMPLETION,
 ZSH_COMPLETION_DIR = os.environ.get("WOX_ZSH_COMPLETION_DIR", COMPLETION)
 FISH_COMPLETION = os.environ.get("WOX_FISH_COMPLETION", os.path.join(COMPLETION, "wox.fish"))
 WANTED = {s.name for s in SHELLS}
+SHELL_NAMED = {s.name: s for s in ALL_SHELLS + MORE_SHELLS}
 
 
 def listed(run):
@@ -256,6 +257,58 @@ class TypingTab(CompletionDrive):
         shell.expect(r"zig\s+zipper\s+zip\s")
         shell.send("\x03")
         shell.expect("READY> ")
+
+
+class OtherShellsCompletion(CompletionDrive):
+    """elvish's argument completer, xonsh's completer and the program that
+    tcsh's complete runs, each asked as its shell asks it."""
+
+    def run_in(self, shell_name, *lines):
+        shell = SHELL_NAMED[shell_name]
+        script = os.path.join(self.root, "session")
+        with open(script, "w") as f:
+            f.write("\n".join([shell.source_line(), *lines]) + "\n")
+        return shell.run(script, self.env, 60).stdout.decode()
+
+    def offered(self, shell_name, typed):
+        words = shlex.split("wox " + typed) + ([""] if typed.endswith(" ") else [])
+        if shell_name == "elvish":
+            call = " ".join(elvish_quote(w) for w in words)
+            shown = self.run_in("elvish", f"for c [($edit:completion:arg-completer[wox] {call})] {{ "
+                                          "echo 'OFFERED<'$c[stem]'>' }")
+            names = [line[len("OFFERED<"):-1] for line in shown.splitlines() if line.startswith("OFFERED<")]
+            return names
+        if shell_name == "xonsh":
+            shown = self.run_in("xonsh", "from xonsh.parsers.completion_context import CompletionContextParser",
+                                f"_line = {('wox ' + typed)!r}",
+                                "_ctx = CompletionContextParser().parse(_line, len(_line))",
+                                "for _c in __xonsh__.completers['wox-wox'](_ctx) or []:",
+                                "    print(f'OFFERED<{_c}\\t{_c.description}>')")
+        else:
+            shown = self.run_in("tcsh", f"setenv COMMAND_LINE {tcsh_quote('wox ' + typed)}",
+                                "sh -c 'set -f; IFS=; eval $_WOX_COMPLETE' | sed 's/.*/OFFERED<&>/'",
+                                "complete wox | sed 's/^/REGISTERED /'")
+            self.assertIn("REGISTERED", shown)
+        return [tuple(line[len("OFFERED<"):-1].split("\t")) for line in shown.splitlines()
+                if line.startswith("OFFERED<")]
+
+    def test_offers_the_names_of_the_drive(self):
+        for shell_name in ("elvish", "xonsh", "tcsh"):
+            if os.environ.get("E2E_SHELL") not in (None, shell_name):
+                continue
+            for typed, names in ROWS:
+                # A backslash quotes only in POSIX shells; tcsh takes the
+                # list apart at blanks.
+                if shell_name != "elvish" and "\\" in typed:
+                    continue
+                if shell_name == "tcsh" and any(" " in name for name, _ in names):
+                    continue
+                with self.subTest(shell=shell_name, typed=typed):
+                    if shell_name == "xonsh":
+                        self.assertEqual(self.offered(shell_name, typed), names)
+                    else:  # names alone
+                        self.assertEqual([n if isinstance(n, str) else n[0] for n in self.offered(shell_name, typed)],
+                                         [name for name, _ in names])
 
 
 if __name__ == "__main__":
