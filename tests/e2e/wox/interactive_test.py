@@ -139,25 +139,14 @@ class Picker(TerminalDrive):
                 self.assertEqual(term.match.groups(), ("0", os.path.join(self.root, "Tools/bin/zipper")))
 
 
-class NameOfTheUsers(DriveCase):
+class NameOfTheUsers(TerminalDrive):
     """WOX_CMD set before the integration is loaded names the jump, in every
     shell served; completion follows the name."""
 
-    def setUp(self):
-        super().setUp()
-        for d in DIRS:
-            os.makedirs(os.path.join(self.root, d))
-        self.assertEqual(self.run_wox().returncode, 0)
-        self.scratch = tempfile.mkdtemp(prefix="wox-name-")
-        self.addCleanup(shutil.rmtree, self.scratch)
-        self.env = dict(os.environ, HOME=self.root, TERM="dumb")
-        self.env.pop("COMSPEC", None)
-        self.env["PATH"] = os.path.dirname(os.path.abspath(WOX)) + os.pathsep + self.env["PATH"]
-
     def session(self, shell, name, *lines):
-        results = os.path.join(self.scratch, "results")
+        results = os.path.join(self.bin, "results")
         open(results, "wb").close()
-        script = os.path.join(self.scratch, "session")
+        script = os.path.join(self.bin, "session")
         start = os.path.join(self.root, "Games")
         with open(script, "w") as f:
             f.write("\n".join([shell.export("WOX_CMD", name), shell.source_line(),
