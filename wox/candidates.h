@@ -10,8 +10,9 @@
 // line. A name matched after a hyphen inside it is offered from there on
 // ("ZIG" for "X-ZIG"). At most the first 10,000 names are listed. An empty
 // tail lists every directory, each by its whole name. A missing or empty
-// index lists nothing. Names that hold control characters, which no
-// command line shows, are left out.
+// index lists nothing. A name that the listing would have left out
+// (common/tree_drawing.h: control characters, C1 and DEL among them, a
+// "/"), or a path through one, is not offered.
 #pragma once
 
 #include <cstddef>

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string_view>
 
 #include "host/listing/pruned_mounts.h"
@@ -37,10 +38,13 @@ int show_directory(const Drive& drive) {
     return 0;
 }
 
-// The whole rest of the line is the path: nothing in it is syntax.
+// The whole rest of the line is the path: nothing in it is syntax. A path
+// through a name that no listing draws is refused as DOS refuses a path it
+// cannot enter, and the message names no part of it.
 int change_directory(const std::string& path, const Drive& drive) {
     if (path.empty()) return show_directory(drive);
-    if (chdir(drive.resolve_directory(path, working_directory()).c_str()) != 0) {
+    std::optional<std::string> directory = drive.resolve_directory(path, working_directory());
+    if (!directory || !enter_directory(*directory)) {
         say_message("Invalid directory");
         return 1;
     }
@@ -84,7 +88,13 @@ int tree(const std::string& arguments) {
         say_message(bad.c_str());
         return 1;
     }
-    int error = draw_tree(working_directory(), STDOUT_FILENO, true);
+    // Every rebuild, by hand or by the timer, leaves out what the user asks;
+    // patterns that cannot be read are said, and the tree drawn without them.
+    WalkSettings settings;
+    std::string unreadable;
+    settings.exclusions = Exclusions::from_user_settings(&unreadable);
+    if (!unreadable.empty()) say_message(("Exclusions not readable - " + unreadable).c_str());
+    int error = draw_tree(working_directory(), STDOUT_FILENO, true, settings);
     if (error == 0) return 0;
     say_message(tree_failure(error).c_str());
     return 1;

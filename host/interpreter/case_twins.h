@@ -12,12 +12,20 @@
 // The exact name is tried first. For a name in capitals that is the
 // listing's own order, since a capital sorts before its small letter; for a
 // name with small letters (which no listing of ours writes) it is the name
-// as written. When the exact name is a directory and the rest of the path
-// is found under it, nothing else is looked at: no directory is read. Only
+// as written. A name beyond ASCII is the exception: there a small letter
+// may sort first, so its twins, the name among them, are always read.
+// When the exact name is a directory and the rest of the path is found
+// under it, nothing else is looked at: no directory is read. Only
 // a miss brings in the other twins, found either by trying each spelling
 // in order (cheap for a few letters in a wide directory) or by reading the
 // directory once, whichever costs less; both give the same twins in the
 // same order.
+//
+// Where case is ignored (vfat, exfat, ext4's case folding) every spelling
+// opens the one entry, and the system would name the directory by the
+// capitals it was opened with: there the entry is entered by the name the
+// directory holds. A directory that may be entered but not read has its
+// twins tried by the spellings worth asking the system for.
 #pragma once
 
 #include <optional>

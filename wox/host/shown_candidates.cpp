@@ -12,7 +12,7 @@
 
 #include "host/capitals.h"
 #include "host/interpreter/case_twins.h"
-#include "host/interpreter/host_paths.h"
+#include "host/host_paths.h"
 #include "host/system_io.h"
 
 namespace wox {
@@ -27,12 +27,6 @@ std::size_t character_size(std::string_view text) {
     for (std::size_t i = 1; i < size; ++i)
         if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 1;
     return size;
-}
-
-bool shows_on_a_line(std::string_view text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) < 32 || c == 127) return false;
-    return true;
 }
 
 std::string without_trailing_slashes(std::string path) {
@@ -82,10 +76,9 @@ std::optional<std::string> ShownCandidates::shown(std::string_view line) {
     std::string_view name = line.substr(0, tab);
     std::optional<std::string> found = host_directory(line.substr(tab + 1));
     if (!found) return std::nullopt;
-    std::string spelled = stored_spelling(name, found->substr(found->rfind('/') + 1));
-    std::string path = as_prompts_show(*found);
-    if (!shows_on_a_line(spelled) || !shows_on_a_line(path)) return std::nullopt;
-    return spelled + '\t' + path;
+    // The core offers only names the listing draws; their spellings as
+    // stored differ from them in letters alone.
+    return stored_spelling(name, found->substr(found->rfind('/') + 1)) + '\t' + as_prompts_show(*found);
 }
 
 std::optional<std::string> ShownCandidates::host_directory(std::string_view dos_path) {
