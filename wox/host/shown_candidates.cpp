@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "host/capitals.h"
-#include "host/interpreter/case_twins.h"
 #include "host/host_paths.h"
+#include "host/interpreter/case_twins.h"
 #include "host/system_io.h"
 
 namespace wox {
@@ -119,11 +119,12 @@ std::optional<std::string> ShownCandidates::twin_in(const std::string& dir, std:
     if (!held) return std::nullopt;
     auto group = held->find(host::in_capitals(name));
     if (group == held->end()) return std::string();
-    // The name as written first, then the rest in byte order; an entry of
+    // The name as written first, then the rest in byte order; beyond ASCII,
+    // where a small letter may sort first, all in byte order. An entry of
     // unknown type is for the search to judge.
     std::vector<const Entry*> order;
     for (const Entry& e : group->second)
-        if (e.name == name)
+        if (e.name == name && host::is_ascii(name))
             order.insert(order.begin(), &e);
         else
             order.push_back(&e);

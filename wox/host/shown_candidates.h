@@ -9,8 +9,8 @@
 // A list may hold thousands of names, and trying spellings one lookup at a
 // time would take far longer than a shell waits. So each directory on the
 // way is read once, and a name is sought among what it holds in the
-// search's own order: the name as written, then its twins in byte order,
-// the first real directory among them. Below where its parent was found
+// search's own order (host/interpreter/case_twins.h): the name as written,
+// then its twins in byte order, the first real directory among them. Below where its parent was found
 // that is where the search ends too, when it ends at all; anything else (a
 // parent's first choice that does not hold the name, a directory that
 // cannot be read, an entry of unknown type) is left to the search itself.
