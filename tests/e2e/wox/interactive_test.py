@@ -143,13 +143,13 @@ class NameOfTheUsers(TerminalDrive):
     """WOX_CMD set before the integration is loaded names the jump, in every
     shell served; completion follows the name."""
 
-    def session(self, shell, name, *lines):
+    def session(self, shell, name, *lines, before=()):
         results = os.path.join(self.bin, "results")
         open(results, "wb").close()
         script = os.path.join(self.bin, "session")
         start = os.path.join(self.root, "Games")
         with open(script, "w") as f:
-            f.write("\n".join([shell.export("WOX_CMD", name), shell.source_line(),
+            f.write("\n".join([*before, shell.export("WOX_CMD", name), shell.source_line(),
                                shell.export("WOX_ROOT", self.root), f"{shell.cd} {shell.quote(start)}",
                                shell.call_and_record(name if name.isidentifier() else "wox", ["zipper"], results),
                                shell.call_and_record(name if name.isidentifier() else "wox", ["zzzz"], results),
@@ -187,6 +187,21 @@ class NameOfTheUsers(TerminalDrive):
             with self.subTest(shell=name):
                 run, _ = self.session(SHELL_NAMED[name], "j", line)
                 self.assertIn(f"OFFERED<{offered}>".encode(), run.stdout, run.stderr)
+        # Elsewhere the shell's own table names the completion for j.
+        registered = {
+            "zsh": ["[[ ${_comps[j]-} == _wox ]] && echo REGISTERED"],
+            "elvish": ["if (has-key $edit:completion:arg-completer j) { echo REGISTERED }"],
+            "xonsh": ["print('REGISTERED' if 'wox-j' in __xonsh__.completers else 'missing')"],
+            "tcsh": ["complete j | grep -q _WOX_COMPLETE && echo REGISTERED"],
+        }
+        for name, lines in registered.items():
+            if WANTED not in (None, name):
+                continue
+            with self.subTest(shell=name):
+                # zsh's completion is registered by the integration once compinit has run.
+                before = ["autoload -Uz compinit", "compinit -u -D"] if name == "zsh" else []
+                run, _ = self.session(SHELL_NAMED[name], "j", *lines, before=before)
+                self.assertIn(b"REGISTERED", run.stdout, run.stderr)
 
 
 class FishAtTheTerminal(TerminalDrive):
