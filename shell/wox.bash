@@ -115,3 +115,4 @@ function __wox_define {
     fi
 }
 __wox_define
+\builtin unset -f __wox_define
