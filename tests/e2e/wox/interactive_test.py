@@ -110,6 +110,34 @@ class Picker(TerminalDrive):
                         self.assertEqual(f.read(), self.listed(*typed.split()[1:]))
                     os.remove(self.offered)
 
+    def test_under_every_setting_of_the_users_shell(self):
+        """The picker's choice and a refusal, in a script of each row of the
+        settings a user may have (the integration is loaded after them)."""
+        from shell_settings_test import ROWS, record_function
+
+        zipper, start = os.path.join(self.root, "Tools/bin/zipper"), os.path.join(self.root, "Games")
+        results = os.path.join(self.bin, "results")
+        for name, setting, preamble, exits, traps in ROWS:
+            if name not in ("bash", "zsh", "fish") or WANTED not in (None, name) or "alias" in setting:
+                continue
+            shell = SHELL_NAMED[name]
+            with self.subTest(shell=name, setting=setting):
+                open(results, "wb").close()
+                script = os.path.join(self.bin, "session")
+                export = shell.export
+                with open(script, "w") as f:
+                    f.write("\n".join([record_function(shell, results), *preamble, shell.source_line(),
+                                       f"{shell.cd} {shell.quote(start)}", export("PICK", "3"), "woxi zi",
+                                       f"record {shell.status} \"$PWD\"", export("PICK", "refuse"), "woxi zi",
+                                       f"record {shell.status} \"$PWD\""]) + "\n")
+                run = shell.run(script, self.env, 60)
+                with open(results, "rb") as f:
+                    fields = [x.decode() for x in f.read().split(b"\0")[:-1]]
+                expected = ["0", zipper] + ([] if exits else ["130", zipper])
+                if traps:
+                    expected.insert(2, "ERR")
+                self.assertEqual(fields, expected, run.stderr)
+
     def test_without_fzf_it_says_so_and_stays(self):
         os.remove(os.path.join(self.bin, "fzf"))
         self.env["PATH"] = os.pathsep.join([self.bin, os.path.dirname(os.path.abspath(WOX)), "/usr/sbin", "/sbin"])
