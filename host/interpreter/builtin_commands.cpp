@@ -88,7 +88,9 @@ int tree(const std::string& arguments) {
         say_message(bad.c_str());
         return 1;
     }
-    int error = draw_tree(working_directory(), STDOUT_FILENO, true);
+    // The directory entered, not its name again: whoever may rename a
+    // directory on the way could have the name lead elsewhere by now.
+    int error = draw_tree(".", STDOUT_FILENO, true);
     if (error == 0) return 0;
     say_message(tree_failure(error).c_str());
     return 1;

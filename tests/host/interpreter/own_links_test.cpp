@@ -35,9 +35,9 @@ TEST_F(OwnLinks, AreFollowedToTheFileTheyFinallyName) {
         {"dangling", root() / "c/new"},
     };
     for (const auto& [name, expected] : cases) {
-        std::string target;
-        ASSERT_TRUE(host::follow_own_links(root() / name, target)) << name << ": " << errno;
-        EXPECT_EQ(target, expected.string()) << name;
+        host::FinalName found;
+        ASSERT_TRUE(host::follow_own_links(root() / name, found)) << name << ": " << errno;
+        EXPECT_EQ(found.path(), expected.string()) << name;
     }
 }
 
@@ -50,9 +50,9 @@ TEST_F(OwnLinks, FailWhereTheKernelsLookupWould) {
     const std::pair<const char*, int> cases[] = {
         {"loop-a", ELOOP}, {"through-a-file", ENOTDIR}, {"through-nothing", ENOENT}};
     for (const auto& [name, error] : cases) {
-        std::string target;
+        host::FinalName found;
         errno = 0;
-        EXPECT_FALSE(host::follow_own_links(root() / name, target)) << name;
+        EXPECT_FALSE(host::follow_own_links(root() / name, found)) << name;
         EXPECT_EQ(errno, error) << name;
     }
 }
