@@ -174,6 +174,25 @@ class SharedRoot(unittest.TestCase):
         self.assertEqual((run.returncode, run.stderr), (0, b""))
         self.assertEqual(os.listdir(project), ["treeinfo.wox"])
 
+    def test_a_jump_never_follows_another_users_link(self):
+        """A's directory, drawn in B's index, swapped since for A's link to
+        a directory off the drive: B's jump ends there only through a link
+        of B's own."""
+        project = os.path.join(self.shared, "PROJ")  # a link is followed by its name as written
+        os.mkdir(project)
+        os.chown(project, self.a.pw_uid, self.a.pw_gid)
+        self.assertEqual(self.rebuild(self.b).returncode, 0)
+        os.rmdir(project)
+        for owner, status, said in [(self.a, 1, b"Invalid directory\n"), (self.b, 0, b"")]:
+            with self.subTest(link_of=owner.pw_name):
+                self.plant_link(self.home_b, project, owner)
+                env = {"PATH": "/usr/bin:/bin", "WOX_ROOT": self.shared, "HOME": self.home_b}
+                run = subprocess.run(as_user(self.b) + [self.wox, "proj"], cwd=self.shared, env=env,
+                                     stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+                os.remove(project)
+                self.assertEqual(run.returncode, status, run.stderr)
+                self.assertEqual(run.stderr.startswith(b"Invalid directory"), bool(said), run.stderr)
+
     def test_a_directory_swapped_for_a_link_mid_rebuild_does_not_move_the_index(self):
         """A's project directory, B's root, renamed away and replaced by a
         link to B's closed home while B's listing runs: the index lands in
