@@ -10,6 +10,7 @@ g++
 cmake
 ninja-build
 libncurses-dev
+libunistring-dev
 "
 package_packages="
 dpkg-dev
@@ -28,6 +29,8 @@ python3
 zsh
 fish
 libvterm-dev
+ncurses-term
+mtools
 pkgconf
 systemd
 lintian

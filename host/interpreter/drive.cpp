@@ -1,6 +1,7 @@
 #include "host/interpreter/drive.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -39,11 +40,12 @@ Drive Drive::from_environment() {
     return Drive("");
 }
 
+// Asked without taking a handle: with none free, the run goes on to the
+// open that says so ("Too many files"), not to a root said to be missing.
 bool Drive::root_can_be_entered() const {
     if (root_.empty()) return false;
-    int fd = open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    close(fd);
+    struct stat found {};
+    if (stat(root_.c_str(), &found) != 0 || !S_ISDIR(found.st_mode)) return false;
     return faccessat(AT_FDCWD, root_.c_str(), X_OK, AT_EACCESS) == 0;
 }
 

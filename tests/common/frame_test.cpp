@@ -18,6 +18,29 @@ void (*statement)() = [] {};
 const common::Program test_program = {"TESTPROG", [] { statement(); }};
 const common::Program short_program = {"WOX     ", [] { statement(); }};
 
+// The memory a program lends the programs it starts is claimed at start-up
+// by such a program alone: its failure there is a start-up failure (the
+// message alone, status 255); any other program runs in what it was given.
+TEST(StartUp, OnlyAProgramThatStartsOthersClaimsMemory) {
+    const common::Program starter = {"WOX     ", [] { statement(); }, true};
+    struct Case {
+        const common::Program* program;
+        int claims;
+        const char* shown;
+        int status;
+    } cases[] = {{&starter, 1, "DOS memory-arena error", 255}, {&test_program, 0, "ran", 0}};
+    for (const Case& c : cases) {
+        fake::FakePlatform p;
+        p.claim_failure = Failure::dos_memory_arena_error;
+        statement = [] {
+            for (char ch : std::string("ran")) common::platform().direct_output(ch);
+        };
+        EXPECT_EQ(fake::run(p, *c.program), c.status) << c.program->module;
+        EXPECT_EQ(p.memory_claims, c.claims) << c.program->module;
+        EXPECT_EQ(p.stdout_text, c.shown) << c.program->module;
+    }
+}
+
 TEST(FailureReport, ACodeWithoutAMessageIsUnprintable) {
     EXPECT_STREQ(common::failure_message(static_cast<Failure>(99)), "Unprintable error");
 }
@@ -115,15 +138,23 @@ TEST(Frame, VersionCheckHasThreeOutcomes) {
     }
 }
 
-TEST(Frame, CommandLinesOverTheLimitAreRefusedUnrun) {
+// The platform says how long a line may be: 124 characters as specified,
+// 123 on DOS (its CR must fit the tail too), far more on Linux.
+TEST(Frame, CommandLinesOverThePlatformsLimitAreRefusedUnrun) {
     static std::string line;
     statement = [] { common::run_command(common::Text(line.c_str()), common::Site{1, 2}); };
-    for (std::size_t length : {123u, 124u, 125u}) {
-        fake::FakePlatform p;
-        line = std::string(length, 'x');
-        int status = fake::run(p, test_program);
-        EXPECT_EQ(status, length <= 124 ? 0 : 255);
-        EXPECT_EQ(p.commands.size(), length <= 124 ? 1u : 0u);
+    for (std::size_t limit : {123u, 124u, 4095u}) {
+        for (std::size_t length : {limit - 1, limit, limit + 1}) {
+            fake::FakePlatform p;
+            p.longest_command_line_size = limit;
+            line = std::string(length, 'x');
+            int status = fake::run(p, test_program);
+            EXPECT_EQ(status, length <= limit ? 0 : 255) << limit << " / " << length;
+            EXPECT_EQ(p.commands,
+                      length <= limit ? std::vector<std::string>{line} : std::vector<std::string>{})
+                << limit << " / " << length;
+            if (length > limit) EXPECT_EQ(p.stdout_text.substr(0, 23), "\r\nIllegal function call");
+        }
     }
 }
 

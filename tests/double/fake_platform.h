@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,7 @@ public:
     std::map<std::string, common::Failure> open_errors;  // by path as opened
     std::size_t block_size = 512;
     common::RunOutcome run_outcome = common::RunOutcome::ran;
+    std::size_t longest_command_line_size = 124;
     std::deque<common::ClockReading> clock;  // the last reading repeats
     std::deque<common::Key> keys;            // poll_key: none when empty
     bool keys_from_file = false;             // empty queue: end of input
@@ -44,12 +46,15 @@ public:
     // asked; unset, every byte is taken.
     std::function<common::IoResult(std::size_t count)> console_write_result;
     std::size_t text_storage_size = 1 << 20;
+    // The memory claim at start-up fails with this, when set.
+    std::optional<common::Failure> claim_failure;
 
     // ---- what the program did ----
     std::string stdout_text;            // direct_output
     std::vector<std::string> commands;  // run_command
     std::string console_device_text;    // writes on the console device
     int waits_for_key = 0;              // flush_and_wait
+    int memory_claims = 0;              // claim_memory
     bool break_suspended = false;
     bool cursor_visible = false;
     int cursor_row = 1, cursor_column = 1;
@@ -65,6 +70,7 @@ public:
     common::Version version() override { return dos_version; }
     void suspend_break() override { break_suspended = true; }
     bool is_console(common::StdHandle h) override;
+    void claim_memory() override;
     common::Memory text_storage() override;
     common::Bytes raw_command_tail() override { return {tail.data(), tail.size()}; }
     [[noreturn]] void end(std::uint8_t status) override;
@@ -74,6 +80,7 @@ public:
     common::IoResult write(common::Handle h, const void* bytes, std::size_t count) override;
     void close(common::Handle h) override;
     std::size_t read_block_size() override { return block_size; }
+    std::size_t longest_command_line() override { return longest_command_line_size; }
     common::RunOutcome run_command(common::Bytes line) override;
     void direct_output(char c) override { stdout_text += c; }
     void flush_and_wait() override { ++waits_for_key; }
