@@ -55,4 +55,24 @@ TEST_F(TextTest, FreedSpaceIsUsedAgain) {
     });
 }
 
+// A block grows where it stands while the room after it is free, and
+// moves, bytes and all, once another block is in the way; either way the
+// pool needs room for it once more only when it moves.
+TEST_F(TextTest, AGrowingBlockKeepsItsBytes) {
+    auto& space = common::string_space();
+    char* block = space.allocate(100);
+    std::memset(block, 'a', 100);
+    char* grown = space.resize(block, 4000, 100);
+    EXPECT_EQ(grown, block);
+    std::memset(grown + 100, 'b', 3900);
+    char* after = space.allocate(10);
+    char* moved = space.resize(grown, 8000, 4000);
+    EXPECT_NE(moved, grown);
+    EXPECT_EQ(std::string(moved, 4000), std::string(100, 'a') + std::string(3900, 'b'));
+    space.release(after);
+    space.release(moved);
+    // What they held is free again, whole.
+    EXPECT_NO_THROW(space.release(space.allocate(sizeof storage - 64)));
+}
+
 }  // namespace

@@ -297,6 +297,28 @@ TEST(Lookup, TightPoolsGiveTheModelsResultOrRunOut) {
     }
 }
 
+// Every way the buffer's end can cut the drawing, at every block size up
+// to past its longest line: each tail of the worked example, and drawings
+// with NULs, inner LFs and a Ctrl-Z, come to what the model comes to.
+TEST(Lookup, EveryBlockSizeGivesTheModelsResult) {
+    using namespace std::string_literals;
+    const std::string indexes[] = {
+        tools_tree(),
+        header + "+---A\r\n|   +---B\0B\r\n|   |   \\---C\nC\r\n|   \\---D\r\n\\---E\r\n    \\---ZIP\r\n"s,
+        "Tree\r\n\"C:.\"\r\r\n+---X-RAY\r\n|   \\---OLD\r\n\x1a\\---CHESS\r\n",
+    };
+    for (const std::string& index : indexes) {
+        for (const char* tail : {"let", "zip", "s", "ray", "old", "chess", "xyz", "b", "c", "d"}) {
+            std::string expected = model::describe(model::look_up(index, tail));
+            for (std::size_t block = 1; block <= 48; ++block) {
+                Outcome o = run_wox(index, tail, block);
+                model::Outcome got{o.commands.empty() ? "" : o.commands[0], o.report};
+                EXPECT_EQ(model::describe(got), expected) << tail << ", block " << block;
+            }
+        }
+    }
+}
+
 TEST(Lookup, SearchesPastTheOldTableAndKeepsOnlyTheChain) {
     std::string index = header + "+---TOP\r\n";
     for (int i = 0; i < 100000; ++i) index += "|   +---D" + std::to_string(i) + "\r\n";
