@@ -19,7 +19,13 @@ Ancestry::~Ancestry() { common::string_space().release(block_); }
 void Ancestry::make_room(std::size_t bytes, std::size_t entries) {
     std::size_t need = kept_bytes_ + line_size_ + bytes + (depth_ + entries) * sizeof(Entry);
     if (need <= capacity_) return;
+    // A step at a time, but never past what the kept lines and a longest
+    // line being read on top of them can take: a long line needs its room
+    // once, and no more.
     std::size_t grown = (need + growth_step - 1) / growth_step * growth_step;
+    std::size_t most = kept_bytes_ + common::Text::longest + depth_ * sizeof(Entry);
+    if (grown > most) grown = most > need ? most : need;
+    grown = (grown + alignof(Entry) - 1) / alignof(Entry) * alignof(Entry);
     block_ = common::string_space().resize(block_, grown, capacity_);
     // The entries move up to the new end.
     std::size_t table = depth_ * sizeof(Entry);
@@ -37,7 +43,17 @@ void Ancestry::pop() {
     kept_bytes_ = depth_ ? entry(depth_ - 1).at + entry(depth_ - 1).size : 0;
 }
 
-void Ancestry::start_line() { line_size_ = 0; }
+// Room a long line left behind goes back to the string space once it is
+// worth more than a few steps of growth, for the texts made after it.
+void Ancestry::start_line() {
+    line_size_ = 0;
+    std::size_t table = depth_ * sizeof(Entry), used = kept_bytes_ + table;
+    if (capacity_ - used <= 8 * growth_step) return;
+    std::size_t kept = (used + alignof(Entry) - 1) / alignof(Entry) * alignof(Entry);
+    if (table) __builtin_memmove(block_ + kept - table, block_ + capacity_ - table, table);
+    block_ = common::string_space().resize(block_, kept, kept);
+    capacity_ = kept;
+}
 
 void Ancestry::add_to_line(const char* bytes, std::size_t count) {
     if (line_size_ + count > common::Text::longest) count = common::Text::longest - line_size_;
