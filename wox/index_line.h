@@ -20,6 +20,8 @@ struct IndexLine {
     std::size_t first_wanted;   // 0-based index of the first byte of `wanted`, or text.size
 };
 
+namespace {  // a scan on byte lanes (see wox/byte_lanes.h)
+
 // The 1-based column of the first "---" in a line, 0 if it has none.
 inline std::size_t marker_column(LineView line) {
     for (std::size_t at = 0;; ++at) {
@@ -28,5 +30,7 @@ inline std::size_t marker_column(LineView line) {
         if (line.data[at + 1] == '-' && line.data[at + 2] == '-') return at + 1;
     }
 }
+
+}  // namespace
 
 }  // namespace wox
