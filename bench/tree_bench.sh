@@ -10,6 +10,9 @@
 # --syscalls counts the futex and sched_yield calls of ours and the raw walk
 #   (strace -c -f; slow).
 # --clean removes the generated trees at the end.
+# The whole rebuild ("wox" alone: the listing written into the tree's index,
+# flushed to the disk and put in place) is timed too, with $WOX (default
+# BUILD_DIR/wox/wox), so that two builds can be set side by side.
 # The sizes are $TREE_BENCH_SIZES (default "100000 1000000"), and a tree of
 # $TREE_BENCH_WIDE (default 200000) directories side by side in one. Trees are made
 # once under $TREE_BENCH_DIR (default $TMPDIR or /tmp) and kept for later
@@ -30,9 +33,10 @@ while [ $# -gt 0 ]; do
 done
 build=${1:-$top/build}
 draw_tree=$build/bench/draw_tree
+wox=${WOX:-$build/wox/wox}
 raw_walk=$build/bench/raw_walk
 peak_memory=$build/bench/peak_memory
-for program in "$draw_tree" "$raw_walk" "$peak_memory"; do
+for program in "$draw_tree" "$raw_walk" "$peak_memory" "$wox"; do
     [ -x "$program" ] || { echo "no $program: build the bench targets first" >&2; exit 2; }
 done
 for tool in find tree fdfind; do
@@ -123,9 +127,11 @@ compare() { # WHAT DIR MODE ROUNDS
     read -r ours ours_kib < <(best_of "$mode" "$rounds" "$draw_tree" "$dir")
     printf '\n%-40s %10s %10s %10s\n' "$what, $mode, best of $rounds" "ms" "peak KiB" "ratio"
     report "TREE /A (ours)" "$ours" "$ours_kib" "$ours"
+    local took kib
+    read -r took kib < <(best_of "$mode" "$rounds" env WOX_ROOT="$dir" "$wox")
+    report "wox alone (index written, flushed)" "$took" "$kib" "$ours"
     read -r raw raw_kib < <(best_of "$mode" "$rounds" "$raw_walk" "$dir" "$threads")
     report "raw walk, $threads threads, own tables" "$raw" "$raw_kib" "$ours"
-    local took kib
     read -r took kib < <(best_of "$mode" "$rounds" fdfind -t d . "$dir")
     report "fdfind -t d . DIR" "$took" "$kib" "$ours"
     read -r took kib < <(best_of "$mode" "$rounds" find "$dir" -type d)

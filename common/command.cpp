@@ -13,11 +13,13 @@ Text command_tail() {
     return Text(raw.data + start, end - start).upper();
 }
 
-void run_command(const Text& line, Site site) {
+bool run_command(const Text& line, Site site) {
     if (line.length() > longest_command_line) fail(Failure::illegal_function_call, site);
     switch (platform().run_command(Bytes{line.data(), line.length()})) {
     case RunOutcome::ran:
-        return;
+        return true;
+    case RunOutcome::failed:
+        return false;
     case RunOutcome::out_of_memory:
         fail(Failure::out_of_memory, site);
     case RunOutcome::not_started:

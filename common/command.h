@@ -15,6 +15,7 @@ Text command_tail();
 constexpr std::size_t longest_command_line = 124;
 
 // Hands one command line to the command interpreter and waits for it.
-void run_command(const Text& line, Site site = Site::here());
+// Whether it went well, as far as the interpreter tells.
+bool run_command(const Text& line, Site site = Site::here());
 
 }  // namespace common

@@ -103,9 +103,9 @@ bool console_out() { return state.console_out; }
     normal_end();
 }
 
-[[noreturn]] void normal_end() {
+[[noreturn]] void normal_end(std::uint8_t status) {
     close_all_channels();
-    end_process(0);
+    end_process(status);
 }
 
 [[noreturn]] void fail(Failure code, Site site) {

@@ -16,8 +16,14 @@ struct Program {
 // Runs the program on the platform and never comes back.
 [[noreturn]] void run_program(Platform& on, const Program& program);
 
-// Closes every open channel, restores the system and ends with status 0.
-[[noreturn]] void normal_end();
+// The statuses of a normal end: what was asked was done, or was not (no
+// match, a command that failed after its own message). The failure report
+// ends with 255.
+constexpr std::uint8_t status_done = 0;
+constexpr std::uint8_t status_not_done = 1;
+
+// Closes every open channel, restores the system and ends with `status`.
+[[noreturn]] void normal_end(std::uint8_t status = status_done);
 
 // Whether start-up found standard output to be the console.
 bool console_out();

@@ -40,7 +40,9 @@ struct IoResult {
     static IoResult error(Failure f) { return {0, f, false}; }
 };
 
-enum class RunOutcome : std::uint8_t { ran, out_of_memory, not_started };
+// `failed`: the command ran and its interpreter said it failed (DOS's never
+// says so).
+enum class RunOutcome : std::uint8_t { ran, failed, out_of_memory, not_started };
 
 // A region of writable memory.
 struct Memory {
@@ -112,7 +114,7 @@ public:
     virtual std::size_t read_block_size() = 0;
 
     // ---- the command interpreter ----
-    // Runs one command line and waits for it; its outcome is not looked at.
+    // Runs one command line and waits for it.
     virtual RunOutcome run_command(Bytes line) = 0;
 
     // ---- standard output and the keyboard for the failure report ----

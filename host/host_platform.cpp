@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "host/errors.h"
+#include "host/help_and_version.h"
 #include "host/interpreter/interpreter.h"
 #include "host/signals.h"
 #include "host/system_io.h"
@@ -22,19 +23,10 @@ namespace {
 // Untouched pages cost nothing, so the pool can be generous.
 alignas(16) char text_pool[8u << 20];
 
-std::string join_arguments(int argc, char** argv) {
-    std::string tail;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) tail += ' ';
-        tail += argv[i];
-    }
-    return tail;
-}
-
 }  // namespace
 
 HostPlatform::HostPlatform(int argc, char** argv, AtEnd at_end)
-    : tail_(join_arguments(argc, argv)),
+    : tail_(joined_arguments(argc, argv)),
       drive_(Drive::from_environment()),
       at_end_(std::move(at_end)),
       stdout_is_console_(is_controlling_terminal(STDOUT_FILENO)) {

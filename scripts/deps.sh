@@ -40,6 +40,7 @@ dash
 mksh
 busybox
 ksh93u+m
+passwd
 "
 
 packages=$build_packages

@@ -16,7 +16,7 @@ namespace {
 [[noreturn]] void report_no_match() {
     // "Mo", not "No", is meant: the message has always read so.
     common::run_command(Text("Echo Mo Match Found"));
-    common::normal_end();
+    common::normal_end(common::status_not_done);
 }
 
 }  // namespace
@@ -32,9 +32,9 @@ void look_up(const Text& tail, Reading reading) {
         IndexLine line = index.read_line();
         if (match_position(line, wanted) != no_match) {
             common::Site hand_over = common::Site::here();
-            common::run_command(Text::join(Text("cd"), jump_path(line.text, index.ancestry(), hand_over)),
-                                hand_over);
-            common::normal_end();
+            bool moved = common::run_command(
+                Text::join(Text("cd"), jump_path(line.text, index.ancestry(), hand_over)), hand_over);
+            common::normal_end(moved ? common::status_done : common::status_not_done);
         }
         if (index.at_end()) report_no_match();
     }

@@ -4,12 +4,14 @@
 
 namespace wox {
 
-// Each line in a run of its own. The "cd\" outlasts its run, so the tree is
-// drawn from the root and written there, and the user is left in the root.
-void rebuild_index() {
-    common::run_command(common::Text("echo Making A New Info Tree"));
-    common::run_command(common::Text("cd\\"));
-    common::run_command(common::Text("tree/a>treeinfo.wox"));
+// Each line in a run of its own, whatever became of the one before. The
+// "cd\" outlasts its run, so the tree is drawn from the root and written
+// there, and the user is left in the root.
+bool rebuild_index() {
+    bool shown = common::run_command(common::Text("echo Making A New Info Tree"));
+    bool at_root = common::run_command(common::Text("cd\\"));
+    bool drawn = common::run_command(common::Text("tree/a>treeinfo.wox"));
+    return shown && at_root && drawn;
 }
 
 }  // namespace wox

@@ -3,6 +3,7 @@
 
 namespace wox {
 
-void rebuild_index();
+// Whether every command went well, as far as the interpreter tells.
+bool rebuild_index();
 
 }  // namespace wox

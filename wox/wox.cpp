@@ -8,10 +8,8 @@ namespace {
 
 void wox_main() {
     common::Text tail = common::command_tail();  // in capitals already
-    if (tail.length() == 0) {
-        wox::rebuild_index();
-        return;
-    }
+    if (tail.length() == 0)
+        common::normal_end(wox::rebuild_index() ? common::status_done : common::status_not_done);
     wox::look_up(tail);
 }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "host/listing/pruned_mounts.h"
 #include "host/listing/tree_listing.h"
 #include "host/system_io.h"
 
@@ -46,9 +47,12 @@ int change_directory(const std::string& path, const Drive& drive) {
     return 0;
 }
 
-const char* tree_failure(int error) {
+std::string tree_failure(int error) {
     switch (error) {
+    case mounts_unknown:
+        return std::string("Mount table not readable - ") + PrunedMounts::table_file;
     case ENOSPC:
+    case EDQUOT:
         return "Insufficient disk space";
     case EACCES:
     case EPERM:
@@ -82,7 +86,7 @@ int tree(const std::string& arguments) {
     }
     int error = draw_tree(working_directory(), STDOUT_FILENO, true);
     if (error == 0) return 0;
-    say_message(tree_failure(error));
+    say_message(tree_failure(error).c_str());
     return 1;
 }
 
@@ -91,7 +95,7 @@ int tree(const std::string& arguments) {
 int run_builtin_command(const CommandLine& command, const Drive& drive) {
     if (command.name.empty()) return 0;
     if (command.name == "ECHO") return echo(command.arguments);
-    if (command.name == "CD" || command.name == "CHDIR") return change_directory(command.arguments, drive);
+    if (command.changes_directory()) return change_directory(command.arguments, drive);
     if (command.name == "TREE") return tree(command.arguments);
     say_message("Bad command or file name");
     return 1;

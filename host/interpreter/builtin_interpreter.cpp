@@ -23,13 +23,11 @@ namespace host {
 
 namespace {
 
-bool runs_here(const CommandLine& command) { return command.name == "CD" || command.name == "CHDIR"; }
-
 // Its output is written as a child's would be: a closed standard output
 // costs the line, not the run.
-void run_here(const CommandLine& command, const Drive& drive) {
+bool run_here(const CommandLine& command, const Drive& drive) {
     BrokenPipesFail only_the_line;
-    run_builtin_command(command, drive);
+    return run_builtin_command(command, drive) == 0;
 }
 
 // The child ends with wox, however wox ends (SIGKILL included), so no
@@ -65,6 +63,13 @@ bool finished_well(pid_t child, int alive, Redirection& output) {
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+common::RunOutcome outcome(bool well) { return well ? common::RunOutcome::ran : common::RunOutcome::failed; }
+
+// A replacement that could not be put in place says why.
+const char* keep_failure(int error) {
+    return error == ENOSPC || error == EDQUOT ? "Insufficient disk space" : "File creation error";
+}
+
 common::RunOutcome could_not_start(int error) {
     return error == ENOMEM || error == EAGAIN ? common::RunOutcome::out_of_memory
                                               : common::RunOutcome::not_started;
@@ -74,15 +79,12 @@ common::RunOutcome could_not_start(int error) {
 
 common::RunOutcome run_builtin(std::string_view line, const Drive& drive) {
     CommandLine command = parse_command_line(line);
-    if (runs_here(command)) {
-        run_here(command, drive);
-        return common::RunOutcome::ran;
-    }
+    if (command.changes_directory()) return outcome(run_here(command, drive));
     Redirection output;
     if (command.redirected) {
         if (!output.open(drive.resolve_file(command.target, working_directory()), command.append)) {
             say_message("File creation error");
-            return common::RunOutcome::ran;
+            return common::RunOutcome::failed;
         }
         // An end signal must not leave a named temporary behind.
         note_signals(Noted::end_signals);
@@ -113,14 +115,16 @@ common::RunOutcome run_builtin(std::string_view line, const Drive& drive) {
     close(alive[0]);
 
     if (command.redirected) {
-        if (!well)
+        if (!well) {
             output.discard();
-        else if (!output.keep())
-            say_message("File creation error");
+        } else if (!output.keep()) {
+            say_message(keep_failure(errno));
+            well = false;
+        }
         forget_signals();
         if (int signal = end_signal()) end_by(signal);
     }
-    return common::RunOutcome::ran;
+    return outcome(well);
 }
 
 }  // namespace host

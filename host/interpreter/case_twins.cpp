@@ -1,16 +1,16 @@
 #include "host/interpreter/case_twins.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <utility>
 
 #include "host/capitals.h"
+#include "host/directory_entries.h"
+#include "host/interpreter/host_paths.h"
 
 namespace host {
 
@@ -70,18 +70,10 @@ std::vector<std::string> read_twins(int dir_fd, std::string_view name) {
     std::vector<std::string> twins;
     Fd dir(openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.ok()) return twins;
-    alignas(dirent64) static char buffer[64 * 1024];
-    for (;;) {
-        ssize_t got = getdents64(dir.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        for (ssize_t at = 0; at < got;) {
-            const auto& entry = *reinterpret_cast<const dirent64*>(buffer + at);
-            at += entry.d_reclen;
-            std::string_view entry_name = entry.d_name;
-            if (entry_name != name && same_capitals(entry_name, name)) twins.emplace_back(entry_name);
-        }
-    }
+    for_each_entry(dir.get(), [&](const dirent64& entry) {
+        std::string_view entry_name = entry.d_name;
+        if (entry_name != name && same_capitals(entry_name, name)) twins.emplace_back(entry_name);
+    });
     std::sort(twins.begin(), twins.end());
     return twins;
 }
@@ -163,13 +155,6 @@ private:
 };
 
 }  // namespace
-
-std::string joined(const std::string& dir, std::string_view name) {
-    std::string path = dir == "/" ? "" : dir;
-    path += '/';
-    path += name;
-    return path;
-}
 
 std::optional<std::string> find_case_twins(const std::string& base,
                                            const std::vector<std::string_view>& names, Leaf leaf) {

@@ -38,7 +38,4 @@ enum class Leaf { directory, file };
 std::optional<std::string> find_case_twins(const std::string& base,
                                            const std::vector<std::string_view>& names, Leaf leaf);
 
-// `name` below the directory `dir`.
-std::string joined(const std::string& dir, std::string_view name);
-
 }  // namespace host

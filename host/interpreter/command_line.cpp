@@ -44,7 +44,7 @@ CommandLine parse_command_line(std::string_view line) {
     CommandLine command;
     command.name = in_capitals(line.substr(0, end));
     std::string_view rest = line.substr(end);
-    if (command.name == "CD" || command.name == "CHDIR") {
+    if (command.changes_directory()) {
         command.arguments = drop_blanks(rest);
         return command;
     }

@@ -12,6 +12,10 @@ struct CommandLine {
     bool redirected = false;  // a ">" or ">>" was there
     std::string target;       // the file named after it
     bool append = false;      // ">>" rather than ">"
+
+    // CD, or its long name CHDIR: the one command that takes its line as it
+    // stands and runs in wox itself.
+    bool changes_directory() const { return name == "CD" || name == "CHDIR"; }
 };
 
 // The name ends at the first delimiter, so "cd\" and "tree/a>x" need no

@@ -7,18 +7,10 @@
 #include <vector>
 
 #include "host/interpreter/case_twins.h"
+#include "host/interpreter/host_paths.h"
 #include "host/system_io.h"
 
 namespace host {
-
-namespace {
-
-std::string parent_of(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-}
-
-}  // namespace
 
 // Where a DOS path starts on the host, and the names it goes through from
 // there, "." and ".." already taken out.
@@ -70,7 +62,7 @@ Drive::Located Drive::locate(std::string_view dos_path, const std::string& cwd) 
         else if (!where.names.empty())
             where.names.pop_back();
         else if (where.base != root_)  // the root is as high as the drive goes
-            where.base = parent_of(where.base);
+            where.base = directory_of(where.base);
     }
     return where;
 }

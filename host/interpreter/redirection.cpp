@@ -1,82 +1,21 @@
 #include "host/interpreter/redirection.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <vector>
 
+#include "host/interpreter/host_paths.h"
+#include "host/interpreter/own_links.h"
+#include "host/interpreter/temporaries.h"
 #include "host/signals.h"
 
 namespace host {
 
 namespace {
 
-// What a new file would get from open(): read and write for all, less the
-// umask.
-mode_t default_mode() {
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-std::string directory_of(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string name_of(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
-
-bool read_link(const std::string& path, std::string& target) {
-    std::vector<char> buffer(256);
-    for (;;) {
-        ssize_t n = readlink(path.c_str(), buffer.data(), buffer.size());
-        if (n < 0) return false;
-        if (static_cast<std::size_t>(n) < buffer.size()) {
-            target.assign(buffer.data(), static_cast<std::size_t>(n));
-            return true;
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
-// The file that `path` finally names, every link followed; the last link
-// may dangle, and then it is the file that link names.
-bool final_target(std::string path, std::string& target) {
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            target = path;
-            return true;
-        }
-        std::string to;
-        if (!read_link(path, to)) return false;
-        path = to.front() == '/' ? to : directory_of(path) + "/" + to;
-    }
-    errno = ELOOP;
-    return false;
-}
-
-// ".treeinfo.wox.XXXXXX" beside the file.
-std::string temporary_pattern(const std::string& target) {
-    return directory_of(target) + "/." + name_of(target) + ".XXXXXX";
-}
-
-// The pattern with its X's made random, as mkostemp would.
-std::string temporary_name(const std::string& target) {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::string name = temporary_pattern(target);
-    unsigned char random[6] = {};
-    if (getrandom(random, sizeof random, 0) != sizeof random)
-        for (unsigned char& r : random) r = static_cast<unsigned char>(std::rand());
-    for (std::size_t i = 0; i < sizeof random; ++i)
-        name[name.size() - sizeof random + i] = letters[random[i] % (sizeof letters - 1)];
-    return name;
-}
+constexpr mode_t private_mode = 0600;
 
 // Gives the unnamed file `fd` the name `name`.
 bool link_unnamed(int fd, const std::string& name) {
@@ -84,29 +23,58 @@ bool link_unnamed(int fd, const std::string& name) {
     return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
+// So that a crash after the rename finds the new name too. The rename has
+// been made either way: a directory that cannot be flushed loses nothing
+// that a failure could still keep.
+void flush_directory(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    ::close(fd);
+}
+
+// Whether the new file `fd` has the owner of the `old` one: ours, or made
+// theirs by root, whose rebuild of a user's index leaves it the user's.
+bool keeps_owner(int fd, const struct stat& old) {
+    if (old.st_uid == geteuid()) return true;
+    return geteuid() == 0 && fchown(fd, old.st_uid, old.st_gid) == 0;
+}
+
+bool fail_with(int error) {
+    errno = error;
+    return false;
+}
+
 }  // namespace
 
 bool Redirection::open(const std::string& host_path, bool append) {
-    if (!final_target(host_path, target_)) return false;
+    if (!follow_own_links(host_path, target_)) return false;
     struct stat existing {};
     bool exists = lstat(target_.c_str(), &existing) == 0;
-    // Devices, pipes and appends are written in place.
-    if (append || (exists && !S_ISREG(existing.st_mode))) return open_in_place(append);
+    // Someone else's FIFO would read what is written, a device do what a
+    // write to it does.
+    if (exists && !S_ISREG(existing.st_mode)) return fail_with(EINVAL);
+    if (append) return open_to_append();
+    remove_left_temporaries(target_);
     if (!open_beside()) return false;
-    // The index keeps the mode it had, whatever the umask says.
-    fchmod(fd_, exists ? (existing.st_mode & 07777) : default_mode());
+    // Private, unless its user made the index otherwise.
+    fchmod(fd_, exists && keeps_owner(fd_, existing) ? existing.st_mode & 07777 : private_mode);
     return true;
 }
 
-bool Redirection::open_in_place(bool append) {
+bool Redirection::open_to_append() {
     in_place_ = true;
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (append ? O_APPEND : O_TRUNC);
-    // Non-blocking, so a FIFO that nobody reads fails at once; the writes
-    // then wait for a slow reader as usual.
-    fd_ = ::open(target_.c_str(), flags | O_NONBLOCK, 0666);
+    // Whatever took the name since it was looked at is refused all the
+    // same; a FIFO is not waited for.
+    fd_ =
+        ::open(target_.c_str(),
+               O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, private_mode);
     if (fd_ < 0) return false;
-    fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-    return true;
+    struct stat st;
+    if (fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) return true;
+    ::close(fd_);
+    fd_ = -1;
+    return fail_with(EINVAL);
 }
 
 bool Redirection::open_beside() {
@@ -114,17 +82,22 @@ bool Redirection::open_beside() {
     // the file system has no unnamed files (older kernels say EISDIR), a
     // named temporary, removed on every end that wox sees.
     if (access("/proc/self/fd", X_OK) == 0) {
-        fd_ = ::open(directory_of(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd_ >= 0) return true;
+        fd_ = ::open(directory_of(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, private_mode);
+        if (fd_ >= 0) {
+            hold_temporary(fd_);  // it has a name for a moment before the rename
+            return true;
+        }
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
     }
-    named_ = temporary_pattern(target_);
-    fd_ = mkostemp(named_.data(), O_CLOEXEC);
+    fd_ = make_named_temporary(target_, named_);
     if (fd_ < 0) named_.clear();
     return fd_ >= 0;
 }
 
 bool Redirection::link_in() {
+    // On the disk before it takes the old one's name: a crash then leaves
+    // the old index or the new one, never an empty one.
+    if (fsync(fd_) != 0) return false;
     SignalsHeld held;
     if (named_.empty()) {
         for (int tries = 0; named_.empty(); ++tries) {
@@ -135,19 +108,21 @@ bool Redirection::link_in() {
                 return false;
         }
     }
-    if (rename(named_.c_str(), target_.c_str()) == 0) return true;
-    int error = errno;
-    unlink(named_.c_str());
-    errno = error;
-    return false;
+    if (rename(named_.c_str(), target_.c_str()) != 0) return false;
+    named_.clear();
+    flush_directory(directory_of(target_));
+    return true;
 }
 
 bool Redirection::keep() {
     bool kept = in_place_ || link_in();
     int error = errno;
-    ::close(fd_);
-    fd_ = -1;
-    named_.clear();
+    if (!kept) {
+        discard();
+    } else {
+        ::close(fd_);
+        fd_ = -1;
+    }
     errno = error;
     return kept;
 }

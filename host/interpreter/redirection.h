@@ -1,12 +1,20 @@
 // Where a command's output goes when its line says ">" or ">>".
 //
-// A ">" onto a regular file, or onto no file yet, writes a new file beside
-// it and puts that in place only when the command has finished well: a
-// listing cut short leaves the earlier index whole. Through a symbolic link
-// the new file goes beside the link's final target and takes its place, so
-// the link stays. The new file has no name until then (where the file
-// system allows it), so no end of wox, not even SIGKILL, leaves a
-// half-written temporary behind.
+// Output goes only where its user meant: into a regular file or a new one,
+// through links of the user's own (see own_links.h). A FIFO, a device, a
+// directory or someone else's link is refused, and nothing changes.
+//
+// A ">" writes a new file beside the old one and puts it in place only when
+// the command has finished well: a listing cut short leaves the earlier
+// index whole. Through a symbolic link the new file goes beside the link's
+// final target and takes its place, so the link stays. It is on the disk
+// before it takes the old one's name, so a crash leaves the one or the
+// other. It has no name until then (where the file system allows it), so no
+// end of wox, not even SIGKILL, leaves a half-written temporary behind;
+// where it must have one, the next replacement removes what a killed run
+// left (see temporaries.h). A new file is private (0600); one that replaces
+// a file of the user's own keeps that file's mode (and root's replacement
+// of a user's file keeps its owner too).
 #pragma once
 
 #include <sys/types.h>
@@ -17,8 +25,8 @@ namespace host {
 
 class Redirection {
 public:
-    // Opens the output for `host_path`; false (errno set) when it cannot. A
-    // FIFO nobody reads is a failure, not a wait.
+    // Opens the output for `host_path`; false (errno set) when it cannot or
+    // must not be written.
     bool open(const std::string& host_path, bool append);
 
     int fd() const { return fd_; }
@@ -30,7 +38,7 @@ public:
     void discard();
 
 private:
-    bool open_in_place(bool append);
+    bool open_to_append();
     bool open_beside();
     bool link_in();
 

@@ -1,9 +1,11 @@
 #include "host/listing/pruned_mounts.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
 #include <vector>
 
 namespace host {
@@ -77,11 +79,22 @@ bool parse_mount_line(std::string_view line, MountLine& out) {
     return true;
 }
 
-PrunedMounts PrunedMounts::below(const std::string& root) {
-    std::ifstream in("/proc/self/mountinfo");
-    std::stringstream table;
-    table << in.rdbuf();
-    return below(root, table.view());
+bool PrunedMounts::read_below(const std::string& root, PrunedMounts& out, const char* table) {
+    int fd = open(table, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string text;
+    char block[16 * 1024];
+    ssize_t n;
+    while ((n = read(fd, block, sizeof block)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) text.append(block, static_cast<std::size_t>(n));
+    int error = errno;
+    close(fd);
+    if (n < 0) {
+        errno = error;
+        return false;
+    }
+    out = below(root, text);
+    return true;
 }
 
 PrunedMounts PrunedMounts::below(const std::string& root, std::string_view table) {

@@ -6,7 +6,8 @@
 //
 // The mounts are known before the walk from /proc/self/mountinfo, so a
 // pruned one is never opened, not even stat'ed: on a hung server that
-// alone would block.
+// alone would block. Without that table (a chroot without /proc) nothing
+// tells a mount below from a directory, and the walk is not made.
 #pragma once
 
 #include <map>
@@ -14,6 +15,10 @@
 #include <string_view>
 
 namespace host {
+
+// What a walk returns instead of an errno when the mount table cannot be
+// read.
+constexpr int mounts_unknown = -1;
 
 // Whether a file system of this type (as /proc/self/mountinfo names it) is
 // left out.
@@ -37,9 +42,13 @@ public:
         bool pruned = false;  // a pruned mount point: left out with all below
     };
 
+    // The system's mount table.
+    static constexpr const char* table_file = "/proc/self/mountinfo";
+
     // The pruned mounts strictly below `root`, a path without links, as the
-    // mount table lists them; the root itself is never pruned.
-    static PrunedMounts below(const std::string& root);
+    // mount table in `table` lists them; the root itself is never pruned.
+    // False (errno set) when the table cannot be read.
+    static bool read_below(const std::string& root, PrunedMounts& out, const char* table = table_file);
     // The same from the lines of a mount table, in the table's order: a later
     // mount on the same point hides an earlier one.
     static PrunedMounts below(const std::string& root, std::string_view table);

@@ -6,18 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 
 #include "common/tree_drawing.h"
 #include "host/capitals.h"
+#include "host/directory_entries.h"
 
 namespace host {
 
 namespace {
-
-// Big enough that most directories come in one call.
-constexpr std::size_t entries_buffer_size = 32 * 1024;
 
 // The entry's type says so without a stat, except on file systems that
 // leave it unknown. A link is never a directory here: the walk stays on
@@ -36,20 +33,12 @@ bool is_listed(int dir_fd, const dirent64& entry) {
 }
 
 void read_entries(int fd, const PrunedMounts::Place* mounts, std::vector<Subdirectory>& out) {
-    alignas(dirent64) static thread_local char buffer[entries_buffer_size];
-    for (;;) {
-        ssize_t got = getdents64(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return;
-        for (ssize_t at = 0; at < got;) {
-            const auto& entry = *reinterpret_cast<const dirent64*>(buffer + at);
-            at += entry.d_reclen;
-            if (!is_listed(fd, entry)) continue;
-            const PrunedMounts::Place* place = PrunedMounts::step(mounts, entry.d_name);
-            if (place != nullptr && place->pruned) continue;
-            out.push_back({entry.d_name, place});
-        }
-    }
+    for_each_entry(fd, [&](const dirent64& entry) {
+        if (!is_listed(fd, entry)) return;
+        const PrunedMounts::Place* place = PrunedMounts::step(mounts, entry.d_name);
+        if (place != nullptr && place->pruned) return;
+        out.push_back({entry.d_name, place});
+    });
 }
 
 // As the names compare when both are in capitals.

@@ -14,7 +14,9 @@ namespace host {
 // shows a count on standard error when that is a terminal and the listing
 // goes elsewhere; the count is erased at the end, and before a Ctrl-C ends
 // the process. Returns 0, or the errno of a failed open of `host_dir`
-// (nothing is written then) or of a failed write.
+// (nothing is written then) or of a failed write, or mounts_unknown
+// (pruned_mounts.h) when the mounts below cannot be known (nothing is
+// written either).
 int draw_tree(const std::string& host_dir, int out_fd, bool show_progress);
 // The same with the walk's reads shared out another way.
 int draw_tree(const std::string& host_dir, int out_fd, bool show_progress, const WalkSettings& settings);

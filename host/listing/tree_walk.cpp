@@ -123,7 +123,8 @@ int TreeWalk::begin() {
     if (root_fd_ < 0) return errno;
     // Mount points are named by their real paths; without one, nothing is
     // known to be pruned.
-    if (std::string real = real_path(root_path_); !real.empty()) mounts_ = PrunedMounts::below(real);
+    if (std::string real = real_path(root_path_); !real.empty() && !PrunedMounts::read_below(real, mounts_))
+        return mounts_unknown;
     root_.mounts = mounts_.top();
 
     drawer_ = std::make_unique<Reader>(root_fd_, 0, held_with_own_table);

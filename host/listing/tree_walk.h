@@ -43,7 +43,7 @@ public:
     TreeWalk& operator=(const TreeWalk&) = delete;
 
     // Reads the root here and starts the readers on the rest. Returns 0,
-    // or the errno when the root cannot be read.
+    // the errno when the root cannot be read, or mounts_unknown.
     int begin();
 
     WalkedDir& root() { return root_; }

@@ -77,6 +77,16 @@ class UnitsTest(unittest.TestCase):
             self.assertNotEqual(done.returncode, 0)
             self.assertEqual(files_under(home), [])
 
+    def test_an_index_that_cannot_be_written_fails_the_service_with_its_message(self):
+        with tempfile.TemporaryDirectory() as home:
+            os.mkdir(os.path.join(home, "treeinfo.wox"))
+            env = {"HOME": home, "PATH": os.environ["PATH"]}
+            done = subprocess.run(exec_start(SERVICE), cwd=home, env=env, stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                  start_new_session=True, timeout=60)
+            self.assertEqual((done.returncode, done.stderr), (1, b"File creation error\n"))
+            self.assertEqual(files_under(home), ["treeinfo.wox"])
+
 
 if __name__ == "__main__":
     unittest.main()

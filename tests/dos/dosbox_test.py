@@ -508,8 +508,10 @@ class Lookup(unittest.TestCase):
     def test_an_exact_command_tail_is_taken_by_its_rules(self):
         recorded = self.recorded()[len(TAILS) + len(LONG_LENGTHS) :]
         self.assertEqual(recorded, [b"/C " + command for _, command in EXACT_TAILS])
-        # The lookups, then a missing index.
-        self.assertEqual(SUITE.out("TAILS.ST"), b"0\r\n" * len(EXACT_TAILS) + b"255\r\n")
+        # The lookups (no match ends with 1), then a missing index.
+        statuses = [b"1" if command == b"Echo Mo Match Found" else b"0" for _, command in EXACT_TAILS]
+        self.assertIn(b"1", statuses)
+        self.assertEqual(SUITE.out("TAILS.ST"), b"".join(s + b"\r\n" for s in statuses) + b"255\r\n")
 
     def test_the_directory_change_outlasts_the_program(self):
         cases = {
@@ -524,7 +526,10 @@ class Lookup(unittest.TestCase):
         for name, where in cases.items():
             with self.subTest(tail=name):
                 self.assertEqual(SUITE.out(f"{name}.CD"), where + b"\r\n")
-                self.assertNotIn(name.encode(), SUITE.statuses(), "exit status not 0")
+                if name == "XYZ":
+                    self.assertIn(name.encode(), SUITE.statuses(), "no match ended with 0")
+                else:
+                    self.assertNotIn(name.encode(), SUITE.statuses(), "exit status not 0")
 
     def test_a_line_end_follows_an_interpreter_that_left_the_cursor_on_row_25(self):
         rows = SUITE.screen("FOOT.SCR")

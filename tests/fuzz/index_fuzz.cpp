@@ -34,7 +34,14 @@ const common::Program line_by_line_program = {"WOX     ", line_by_line_main};
 struct Run {
     model::Outcome outcome;
     std::string shown;  // standard output
+    int status;
 };
+
+// A failure report ends with 255, no match with 1, a jump or a rebuild with 0.
+int status_of(const model::Outcome& outcome) {
+    if (!outcome.failure.empty()) return 255;
+    return outcome.command == "Echo Mo Match Found" ? 1 : 0;
+}
 
 Run run(const common::Program& program, const std::string& tail, const std::string& index,
         std::size_t block) {
@@ -46,7 +53,7 @@ Run run(const common::Program& program, const std::string& tail, const std::stri
     // more: the pool is cleared for every run.
     p.text_storage_size = 2 * block + 32768;
     int status = fake::run(p, program);
-    if ((status != 0 && status != 255) || p.open_handles() != 0) std::abort();
+    if (p.open_handles() != 0) std::abort();
     Run r;
     for (const std::string& command : p.commands)
         r.outcome.command += (r.outcome.command.empty() ? "" : "\n") + command;
@@ -56,6 +63,7 @@ Run run(const common::Program& program, const std::string& tail, const std::stri
         r.outcome.failure = p.stdout_text.substr(2, at - 2);
     }
     r.shown = p.stdout_text;
+    r.status = status;
     return r;
 }
 
@@ -78,13 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string candidates;
     for (std::size_t block : {1u, 3u, 64u, 100u, 512u, 65536u}) {
         Run in_runs = run(common::this_program, tail, index, block);
-        if (!(in_runs.outcome == expected))
+        if (!(in_runs.outcome == expected) || in_runs.status != status_of(expected))
             differs("in runs", block, model::describe(expected), model::describe(in_runs.outcome));
         Run by_line = run(line_by_line_program, tail, index, block);
-        if (!(by_line.outcome == expected))
+        if (!(by_line.outcome == expected) || by_line.status != status_of(expected))
             differs("line by line", block, model::describe(expected), model::describe(by_line.outcome));
 
         Run listed = run(wox::candidates_program, tail, index, block);
+        if (listed.status != 0 && listed.status != 255) std::abort();
         if (block == 1) candidates = listed.shown;
         if (listed.shown != candidates) differs("candidates", block, candidates, listed.shown);
     }

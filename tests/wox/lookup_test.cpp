@@ -52,11 +52,14 @@ struct Case {
     std::string failure;  // the report's message
 };
 
+// No match ends with 1, after its message.
+int status_of(const std::string& command) { return command == "Echo Mo Match Found" ? 1 : 0; }
+
 void check(const Case& c) {
     for (std::size_t block : {1u, 3u, 64u, 100u, 512u}) {
         Outcome o = run_wox(c.index, c.tail, block);
         if (c.failure.empty()) {
-            EXPECT_EQ(o.status, 0) << c.what;
+            EXPECT_EQ(o.status, status_of(c.command)) << c.what;
             EXPECT_EQ(o.commands, std::vector<std::string>{c.command}) << c.what << " / block " << block;
         } else {
             EXPECT_EQ(o.status, 255) << c.what;
@@ -176,7 +179,7 @@ TEST(Lookup, LongTextsNeedTheirOwnRoomOnce) {
             Outcome o = run_wox(c.index, c.tail, block, dos_pool);
             if (c.failure.empty()) {
                 EXPECT_EQ(o.commands, std::vector<std::string>{c.command}) << c.what << " / block " << block;
-                EXPECT_EQ(o.status, 0) << c.what << ": " << o.report;
+                EXPECT_EQ(o.status, status_of(c.command)) << c.what << ": " << o.report;
             } else {
                 EXPECT_EQ(o.report, c.failure) << c.what << " / block " << block;
             }
@@ -332,6 +335,40 @@ TEST(Lookup, MissingIndex) {
     EXPECT_EQ(fake::run(p, common::this_program), 255);
     EXPECT_EQ(p.stdout_text.substr(0, 47), "\r\nFile not found in module WOX      at address ");
     EXPECT_TRUE(p.commands.empty());
+}
+
+// What the interpreter said of its commands decides the status: a command
+// it ran and reported failed ends wox with 1 after its own message; one it
+// could not start is the failure report. The rebuild runs all three lines
+// whatever became of each.
+TEST(Statuses, FollowWhatTheInterpreterSays) {
+    using common::RunOutcome;
+    struct Case {
+        const char* tail;
+        RunOutcome outcome;
+        int status;
+        std::size_t commands;
+    } cases[] = {
+        {"", RunOutcome::ran, 0, 3},
+        {"", RunOutcome::failed, 1, 3},
+        {"", RunOutcome::not_started, 255, 1},
+        {"", RunOutcome::out_of_memory, 255, 1},
+        {"zip", RunOutcome::ran, 0, 1},
+        {"zip", RunOutcome::failed, 1, 1},
+        {"zip", RunOutcome::not_started, 255, 1},
+        {"xyz", RunOutcome::ran, 1, 1},
+        {"xyz", RunOutcome::failed, 1, 1},
+        {"xyz", RunOutcome::out_of_memory, 255, 1},
+    };
+    for (const Case& c : cases) {
+        fake::FakePlatform p;
+        p.files["\\treeinfo.wox"] = header + "\\---ZIP\r\n";
+        p.tail = c.tail;
+        p.run_outcome = c.outcome;
+        std::string what = std::string("\"") + c.tail + "\", outcome " + std::to_string(int(c.outcome));
+        EXPECT_EQ(fake::run(p, common::this_program), c.status) << what;
+        EXPECT_EQ(p.commands.size(), c.commands) << what;
+    }
 }
 
 TEST(Rebuild, EmptyTailHandsOverTheThreeLines) {

@@ -7,10 +7,23 @@
 #include <string_view>
 
 #include "common/frame.h"
+#include "host/help_and_version.h"
 #include "host/host_platform.h"
 #include "host/system_io.h"
 #include "wox/candidates.h"
 #include "wox/host/shell_handback.h"
+
+constexpr host::About about = {"wox",
+                               "Usage: wox [NAME]\n"
+                               "Go to the first directory in the index whose name begins with NAME,\n"
+                               "or holds it right after a hyphen; letters in either case.\n"
+                               "Alone, draw the drive's tree into the index, treeinfo.wox at its root.\n"
+                               "\n"
+                               "The drive is $WOX_ROOT, or your home directory. So that your shell\n"
+                               "follows a jump, load the shell integration: see wox(1).\n"
+                               "\n"
+                               "  --help     show this help\n"
+                               "  --version  show the version\n"};
 
 // The completion functions ask with WOX_COMPLETE=1 in the environment, so
 // that the command line stays the search text whatever it holds.
@@ -30,6 +43,7 @@ int main(int argc, char** argv) {
         host::HostPlatform platform(argc, argv);
         common::run_program(platform, wox::candidates_program);
     }
+    host::answer_help_or_version(argc, argv, about);
     const int handback = wox::take_handback_descriptor();
     const std::string started_in = host::working_directory();
     // Whatever the outcome, a cd that has run keeps its effect.

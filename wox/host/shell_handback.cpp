@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "host/interpreter/host_paths.h"
 #include "host/signals.h"
 #include "host/system_io.h"
 
@@ -81,34 +82,14 @@ bool is_handback_channel(int fd) {
     return substitution && flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
 }
 
-// "a//b/" as "a/b"; the root stays "/".
-std::string without_extra_slashes(std::string_view path) {
-    std::string tidy;
-    for (char c : path)
-        if (c != '/' || tidy.empty() || tidy.back() != '/') tidy += c;
-    while (tidy.size() > 1 && tidy.back() == '/') tidy.pop_back();
-    return tidy;
-}
-
-// A path the shell's own cd takes literally: absolute, no "." or "..".
-bool is_plain_absolute(const std::string& path) {
-    if (path.empty() || path.front() != '/') return false;
-    for (std::size_t at = 0; at != std::string::npos; at = path.find('/', at + 1)) {
-        std::string_view part = std::string_view(path).substr(at + 1);
-        part = part.substr(0, part.find('/'));
-        if (part == "." || part == "..") return false;
-    }
-    return true;
-}
-
 // The working directory is known only by its physical path. When the drive
 // root is named through a symbolic link ($HOME on a linked disk), the path
 // below it is given back through that name, so the shell keeps the path
 // its own cd would have kept and the prompt still shows "~".
 std::string as_the_user_names_it(const std::string& here, const std::string& drive_root) {
     if (drive_root.empty()) return here;
-    std::string root = without_extra_slashes(drive_root);
-    if (!is_plain_absolute(root)) return here;
+    std::string root = host::without_extra_slashes(drive_root);
+    if (!host::is_plain_absolute(root)) return here;
     char* resolved = realpath(root.c_str(), nullptr);
     if (!resolved) return here;
     std::string physical = resolved;

@@ -159,7 +159,7 @@ class IndexKinds(DriveCase):
         os.remove(self.index)
         os.symlink("gone/later.wox", self.index)
         run = self.rebuild()
-        self.assertEqual((run.returncode, run.stderr), (0, b"File creation error\n"))
+        self.assertEqual((run.returncode, run.stderr), (1, b"File creation error\n"))
         self.assertFalse(os.path.exists(os.path.join(self.root, "gone")))
         self.assertEqual(os.readlink(self.index), "gone/later.wox")
 
@@ -179,39 +179,45 @@ class IndexKinds(DriveCase):
             clear(self.index)
             clear(os.path.join(self.elsewhere, "fifo"))
 
-    def test_a_rebuild_onto_a_fifo_or_a_directory_never_waits(self):
+    def test_a_rebuild_onto_what_is_no_regular_file_changes_nothing(self):
+        """Refused at once, never waited on, never written into: the message
+        and status 1."""
+        fifo = os.path.join(self.elsewhere, "fifo")
         kinds = [
-            ("FIFO nobody reads", lambda: os.mkfifo(self.index),
-             lambda: stat.S_ISFIFO(os.lstat(self.index).st_mode)),
-            ("directory", lambda: os.mkdir(self.index), lambda: os.path.isdir(self.index)),
+            ("FIFO", lambda: os.mkfifo(self.index)),
+            ("directory", lambda: os.mkdir(self.index)),
+            ("link to a device", lambda: os.symlink("/dev/null", self.index)),
+            ("link to a FIFO", lambda: (os.mkfifo(fifo), os.symlink("elsewhere/fifo", self.index))),
         ]
-        for what, make, still in kinds:
+        for what, make in kinds:
             with self.subTest(what):
                 make()
+                before = os.lstat(self.index), self.entries()
+                reader = os.open(self.index, os.O_RDONLY | os.O_NONBLOCK) if what != "directory" else None
                 run = self.rebuild()
-                self.assertEqual((run.returncode, run.stderr), (0, b"File creation error\n"))
-                self.assertTrue(still())
+                self.assertEqual((run.returncode, run.stderr), (1, b"File creation error\n"))
+                if reader is not None:
+                    self.assertEqual(os.read(reader, 100), b"")
+                    os.close(reader)
+                after = os.lstat(self.index), self.entries()
+                self.assertEqual((after[0].st_ino, after[0].st_mode, after[1]),
+                                 (before[0].st_ino, before[0].st_mode, before[1]))
             clear(self.index)
-
-    def test_a_rebuild_through_a_link_to_a_device_writes_into_it(self):
-        os.symlink("/dev/null", self.index)
-        run = self.rebuild()
-        self.assertEqual((run.returncode, run.stderr), (0, b""))
-        self.assertEqual(os.readlink(self.index), "/dev/null")
+            clear(fifo)
 
 
 class ProcessesOfARun(DriveCase):
     """A jump's CD runs in wox itself; the rebuild's commands keep their own
     processes. strace records every process wox makes."""
 
-    def children(self, *args):
+    def children(self, *args, status=0):
         trace = os.path.join(self.root, "..", os.path.basename(self.root) + ".trace")
         self.addCleanup(lambda: os.path.exists(trace) and os.remove(trace))
         env = dict(os.environ, WOX_ROOT=self.root)
         env.pop("COMSPEC", None)
         strace = ["strace", "-f", "-qq", "-e", "trace=clone,clone3,fork,vfork", "-o", trace]
         run = subprocess.run(strace + [WOX, *args], cwd=self.root, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
-        self.assertEqual(run.returncode, 0, run)
+        self.assertEqual(run.returncode, status, run)
         with open(trace) as f:
             return [line for line in f if re.search(r"\b(clone3?|v?fork)\(", line) and "CLONE_THREAD" not in line]
 
@@ -219,7 +225,7 @@ class ProcessesOfARun(DriveCase):
         os.makedirs(os.path.join(self.root, "Tools", "Zip"))
         self.assertEqual(len(self.children()), 2, "the echo and the listing")
         self.assertEqual(self.children("zip"), [])
-        self.assertEqual(len(self.children("nothing-like-it")), 1, "the echo")
+        self.assertEqual(len(self.children("nothing-like-it", status=1)), 1, "the echo")
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@ the listing with it, and leaves the earlier index whole and no temporary."""
 import os
 import pty
 import select
+import shutil
 import signal
 import subprocess
 import time
@@ -114,12 +115,11 @@ class CtrlC(DriveCase):
         self.assertEqual(count_on(shown), [], shown)
 
     def test_ctrl_c_erases_the_count_of_a_listing_held_up(self):
-        # A walk of this tree is over before its count would show; written
-        # into a pipe that nobody reads, the listing waits in the middle.
-        os.mkfifo(self.index)
-        unread = os.open(self.index, os.O_RDONLY | os.O_NONBLOCK)
-        self.addCleanup(os.close, unread)
-        wox, terminal = self.start_rebuild()
+        # A walk of this tree is over before its count would show; with every
+        # read of a directory slowed down, the listing is still in the middle.
+        slowed = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=getdents64",
+                  "-e", "inject=getdents64:delay_enter=20000"]
+        wox, terminal = self.start_rebuild(slowed)
         shown = read_terminal(terminal, until=b" directories")
         self.assertNotEqual(count_on(shown), [], shown)
 
@@ -128,20 +128,23 @@ class CtrlC(DriveCase):
         self.assert_ended_normally(wox, shown)
         self.assertEqual(count_on(shown), [], shown)
 
-    def start_rebuild(self):
-        """wox run alone on a terminal: its pid and the terminal."""
+    def start_rebuild(self, launcher=()):
+        """wox run alone on a terminal: its pid (or its launcher's, which
+        ends as wox does) and the terminal."""
         pid, terminal = pty.fork()
         if pid == 0:
             os.chdir(self.root)
             env = dict(os.environ, WOX_ROOT=self.root)
             env.pop("COMSPEC", None)
-            os.execve(WOX, [WOX], env)
+            command = [*launcher, WOX]
+            os.execve(shutil.which(command[0]), command, env)
         self.addCleanup(os.close, terminal)
         return pid, terminal
 
     def assert_ended_normally(self, wox: int, shown: bytes):
+        """wox ended by itself, saying by its status that no index was drawn."""
         _, status = os.waitpid(wox, 0)
-        self.assertTrue(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0, (status, shown))
+        self.assertTrue(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 1, (status, shown))
         self.assertIn(b"Making A New Info Tree", shown)
 
 

@@ -29,7 +29,8 @@ class RebuildAndJump(GeneratedDriveCase):
             # An unreadable directory is listed, but no one can go in.
             found = first_match(self.lines, prefix.encode())
             enterable = found and os.stat(found).st_mode & stat.S_IXUSR
-            return (start, [prefix], self.root, found.decode() if enterable else start, 0)
+            # No match, or a CD that fails, ends with 1 where the shell was.
+            return (start, [prefix], self.root, found.decode() if enterable else start, 0 if enterable else 1)
 
         def prefix_for(i, path):
             # The shortest beginning that leads to the directory itself, so

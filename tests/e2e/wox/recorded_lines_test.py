@@ -37,15 +37,15 @@ class RecordingComspec(DriveCase):
     def test_a_lookup_hands_over_one_line(self):
         shutil.copy(TOOLS_TREE, os.path.join(self.root, "treeinfo.wox"))
         rows = [
-            (["zip"], b"cd\\TOOLS\\BIN\\ZIP"),
-            (["xyz"], b"Echo Mo Match Found"),
+            (["zip"], b"cd\\TOOLS\\BIN\\ZIP", 0),
+            (["xyz"], b"Echo Mo Match Found", 1),
             # The arguments are joined by single spaces, the trailing one kept.
-            (["tools", ""], b"Echo Mo Match Found"),
+            (["tools", ""], b"Echo Mo Match Found", 1),
         ]
-        for args, line in rows:
+        for args, line, status in rows:
             with self.subTest(args=args):
                 run, calls = self.run_recorded(*args)
-                self.assertEqual(run.returncode, 0)
+                self.assertEqual(run.returncode, status)
                 self.assertEqual(calls, [[self.comspec.encode(), b"/C", line]])
 
     def test_the_rebuild_hands_over_three_lines_in_order(self):

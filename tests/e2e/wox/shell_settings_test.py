@@ -2,7 +2,7 @@
 runs one session in a real shell and checks each call's status and
 directory, that cd - goes back, that a failing call returns wox's own
 status (and ends a shell that exits on errors, as any failing command
-does), that an ERR trap fires for that failure alone, and that nothing is
+does), that an ERR trap fires for the failures alone, and that nothing is
 left behind. The sessions find nothing on $PATH but wox, so no call can
 lean on a helper program."""
 
@@ -124,13 +124,14 @@ class HostileSettings(DriveCase):
 
     def check(self, shell, preamble, exits, traps, root, start, target):
         run, fields = self.session(shell, preamble, root, start)
-        expected = ["0", target, "0", start, "0", start]
+        # No match (1) is the first failing call, no index (255) the second.
+        expected = ["0", target, "0", start]
         if exits:
-            self.assertEqual(run.returncode, 255, run.stderr)
+            expected += ["ERR"] if traps else []
+            self.assertEqual(run.returncode, 1, run.stderr)
         else:
-            expected += ["255", start]
-        if traps:
-            expected.insert(6, "ERR")
+            for status in ("1", "255"):
+                expected += (["ERR"] if traps else []) + [status, start]
         self.assertEqual(fields, expected, run.stderr.decode(errors="replace"))
         self.assertNotIn(b"ALIAS", run.stderr)
         self.assertNotIn(b"wox: ", run.stderr, "the integration was not seen")

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "host/interpreter/interpreter.h"
 #include "tests/host/interpreter/drive_fixture.h"
 
@@ -16,14 +18,15 @@ struct Shown {
 
 class BuiltinInterpreter : public DriveFixture {
 protected:
-    // Runs the line with standard output and error caught in files.
-    Shown run(const std::string& line) {
+    // Runs the line with standard output and error caught in files; what
+    // the interpreter says of it is `expected`.
+    Shown run(const std::string& line, common::RunOutcome expected = common::RunOutcome::ran) {
         fs::path out = root().parent_path() / (root().filename().string() + ".out");
         fs::path err = root().parent_path() / (root().filename().string() + ".err");
         int saved_out = dup(STDOUT_FILENO), saved_err = dup(STDERR_FILENO);
         redirect(STDOUT_FILENO, out);
         redirect(STDERR_FILENO, err);
-        EXPECT_EQ(host::run_builtin(line, drive()), common::RunOutcome::ran) << line;
+        EXPECT_EQ(host::run_builtin(line, drive()), expected) << line;
         dup2(saved_out, STDOUT_FILENO);
         dup2(saved_err, STDERR_FILENO);
         close(saved_out);
@@ -97,7 +100,7 @@ TEST_F(BuiltinInterpreter, MessagesForWhatItCannotDo) {
         {"tree \\", "Invalid parameter - \\\n"},       {"echo x>", "File creation error\n"},
     };
     for (auto [line, message] : cases) {
-        Shown shown = run(line);
+        Shown shown = run(line, common::RunOutcome::failed);
         EXPECT_EQ(shown.err, message) << line;
         EXPECT_EQ(shown.out, "") << line;
         EXPECT_EQ(fs::current_path(), root()) << line;
@@ -109,8 +112,8 @@ TEST_F(BuiltinInterpreter, RedirectionReplacesTheFileOnlyWhenTheCommandWentWell)
     write(root() / "treeinfo.wox", "earlier index");
     chmod((root() / "treeinfo.wox").c_str(), 0640);
 
-    EXPECT_EQ(run("bogus>treeinfo.wox").err, "Bad command or file name\n");
-    EXPECT_EQ(run("tree/x>treeinfo.wox").err, "Invalid switch - /x\n");
+    EXPECT_EQ(run("bogus>treeinfo.wox", common::RunOutcome::failed).err, "Bad command or file name\n");
+    EXPECT_EQ(run("tree/x>treeinfo.wox", common::RunOutcome::failed).err, "Invalid switch - /x\n");
     EXPECT_EQ(read(root() / "treeinfo.wox"), "earlier index");
 
     make_dir("Tools");
@@ -122,6 +125,7 @@ TEST_F(BuiltinInterpreter, RedirectionReplacesTheFileOnlyWhenTheCommandWentWell)
     run("echo one>log");
     run("echo two>>log");
     EXPECT_EQ(read(root() / "log"), "one\ntwo\n");
+    EXPECT_EQ(fs::status(root() / "log").permissions(), fs::perms(0600)) << "a new file is private";
     EXPECT_EQ(entries(), (std::vector<std::string>{"Tools", "log", "treeinfo.wox"}));
 }
 
@@ -131,6 +135,40 @@ TEST_F(BuiltinInterpreter, RedirectionThroughALinkWritesWhereItPoints) {
     run("echo new>link");
     EXPECT_TRUE(fs::is_symlink(root() / "link"));
     EXPECT_EQ(read(root() / "real"), "new\n");
+}
+
+// Only into a regular file or a new one: anything else is refused with the
+// interpreter's message and changes nothing, appends included.
+TEST_F(BuiltinInterpreter, RedirectionIntoWhatIsNoRegularFileIsRefused) {
+    const std::pair<const char*, std::function<void()>> kinds[] = {
+        {"FIFO", [&] { mkfifo((root() / "out").c_str(), 0600); }},
+        {"directory", [&] { make_dir("out"); }},
+        {"link to a device", [&] { fs::create_symlink("/dev/null", root() / "out"); }},
+        {"link to a FIFO",
+         [&] {
+             mkfifo((root() / "fifo").c_str(), 0600);
+             fs::create_symlink("fifo", root() / "out");
+         }},
+    };
+    for (const auto& [what, make] : kinds) {
+        make();
+        fs::file_type before = fs::status(root() / "out").type();
+        for (const char* line : {"echo x>out", "echo x>>out"}) {
+            // A FIFO read meanwhile would be written to.
+            int reader = open((root() / "out").c_str(), O_RDONLY | O_NONBLOCK);
+            EXPECT_EQ(run(line, common::RunOutcome::failed).err, "File creation error\n")
+                << what << ": " << line;
+            if (reader >= 0) {
+                char got[8];
+                EXPECT_LE(::read(reader, got, sizeof got), 0) << what << ": " << line;
+                close(reader);
+            }
+            EXPECT_EQ(fs::status(root() / "out").type(), before) << what;
+        }
+        fs::remove(root() / "out");
+        fs::remove(root() / "fifo");
+    }
+    EXPECT_TRUE(entries().empty());
 }
 
 }  // namespace

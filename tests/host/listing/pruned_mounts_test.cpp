@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 namespace {
@@ -99,6 +100,21 @@ TEST(PrunedMounts, FindsThePrunedMountsBelowTheRootOnly) {
     EXPECT_EQ(place_of(from_top, "home"), "leads");
     EXPECT_EQ(place_of(from_top, "home/u"), "pruned");
     EXPECT_EQ(place_of(from_top, "home/u2/x"), "pruned");
+}
+
+}  // namespace
+
+namespace {
+
+// Without a table nothing tells a mount from a directory: that is said, not
+// taken for "nothing is mounted".
+TEST(PrunedMounts, AMountTableThatCannotBeReadIsAFailure) {
+    PrunedMounts mounts;
+    errno = 0;
+    EXPECT_FALSE(PrunedMounts::read_below("/", mounts, "/nonexistent/mountinfo"));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(PrunedMounts::read_below("/", mounts, "/"));  // a directory: reading it fails
+    EXPECT_TRUE(PrunedMounts::read_below("/", mounts));
 }
 
 }  // namespace

@@ -1,0 +1,94 @@
+#include "host/interpreter/temporaries.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+#include "host/interpreter/host_paths.h"
+
+namespace host {
+
+namespace {
+
+// The letters mkostemp fills its X's with.
+constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t random_letters = 6;
+
+// "." and the file's name and ".", before the random letters.
+std::string prefix_of(const std::string& target) { return "." + name_of(target) + "."; }
+
+bool of_the_pattern(std::string_view entry, const std::string& prefix) {
+    if (entry.size() != prefix.size() + random_letters || !entry.starts_with(prefix)) return false;
+    return entry.substr(prefix.size()).find_first_not_of(letters) == std::string_view::npos;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes `entry` when it is a leftover: a regular file of ours that no
+// process holds. The lock is taken before the name is checked again, so a
+// run that makes its temporary meanwhile finds it gone and makes another.
+void remove_if_left(int dir_fd, const char* entry) {
+    int fd = openat(dir_fd, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat held, named;
+    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(dir_fd, entry, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        same_file(held, named))
+        unlinkat(dir_fd, entry, 0);
+    close(fd);
+}
+
+}  // namespace
+
+void hold_temporary(int fd) {
+    // Where the file system keeps no locks, nothing tells a leftover from a
+    // temporary in use: none is removed then (see remove_if_left).
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+int make_named_temporary(const std::string& target, std::string& name) {
+    for (;;) {
+        name = joined(directory_of(target), prefix_of(target)) + std::string(random_letters, 'X');
+        int fd = mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) return -1;
+        hold_temporary(fd);
+        struct stat st;
+        if (fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+        close(fd);  // taken for a leftover before it was held
+    }
+}
+
+std::string temporary_name(const std::string& target) {
+    std::string name = joined(directory_of(target), prefix_of(target));
+    unsigned char random[random_letters] = {};
+    if (getrandom(random, sizeof random, 0) != sizeof random)
+        for (unsigned char& r : random) r = static_cast<unsigned char>(std::rand());
+    for (unsigned char r : random) name += letters[r % letters.size()];
+    return name;
+}
+
+void remove_left_temporaries(const std::string& target) {
+    int dir_fd = open(directory_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return;
+    DIR* dir = fdopendir(dir_fd);
+    if (dir == nullptr) {
+        close(dir_fd);
+        return;
+    }
+    std::string prefix = prefix_of(target);
+    while (dirent* entry = readdir(dir))
+        if (of_the_pattern(entry->d_name, prefix)) remove_if_left(dir_fd, entry->d_name);
+    closedir(dir);
+}
+
+}  // namespace host

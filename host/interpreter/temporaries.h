@@ -1,0 +1,30 @@
+// The temporaries a replacement writes into before the new file takes the
+// old one's name: ".treeinfo.wox.XXXXXX" beside the file.
+//
+// Each one is locked (flock) for as long as a process holds it, so one that
+// nobody holds is a leftover: of a run killed by SIGKILL or a crash where
+// the file could not be made without a name. The next replacement of the
+// same file removes such leftovers, and only those: regular files of the
+// user's own, by that name, that no running replacement holds.
+#pragma once
+
+#include <string>
+
+namespace host {
+
+// Locks the temporary `fd` for the process that holds it (and its
+// children).
+void hold_temporary(int fd);
+
+// Makes and holds a new named temporary beside `target`: its descriptor and
+// name, or -1 with errno set.
+int make_named_temporary(const std::string& target, std::string& name);
+
+// A free name of the temporaries' pattern beside `target`, for a file that
+// has none yet.
+std::string temporary_name(const std::string& target);
+
+// Removes the temporaries of `target` that earlier runs left behind.
+void remove_left_temporaries(const std::string& target);
+
+}  // namespace host
