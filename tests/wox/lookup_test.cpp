@@ -134,6 +134,9 @@ TEST(Lookup, BrokenDrawings) {
          "Illegal function call"},
         {"line shorter than a group", header + "+---A\r\n\\-ZIP\r\n", "zip", "", "Illegal function call"},
         {"hyphens but no branch marker", header + "A-B-ZIP\r\n", "zip", "", "Illegal function call"},
+        // What a longer header item left behind the last line is no part of it.
+        {"two hyphens at the very end", std::string(20, '-') + ",C:.\r\n+---A\r\nX-ZIP--", "zip", "",
+         "Illegal function call"},
         {"a marker at column 1 has no parent", header + "+---TOOLS\r\n---ZIP\r\n", "zip", "",
          "Illegal function call"},
     };
