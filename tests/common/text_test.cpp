@@ -82,6 +82,14 @@ TEST_F(TextTest, AGrowingBlockKeepsItsBytes) {
     EXPECT_EQ(std::string(moved, 4000), std::string(100, 'a') + std::string(3900, 'b'));
     space.release(after);
     space.release(moved);
+    // Into a neighbour given back, to the last byte of it, in place too.
+    char* first = space.allocate(64);
+    char* neighbour = space.allocate(64);
+    char* last = space.allocate(8);
+    space.release(neighbour);
+    EXPECT_EQ(space.resize(first, 64 + (neighbour - first), 64), first);
+    space.release(last);
+    space.release(first);
     // What they held is free again, whole.
     EXPECT_NO_THROW(space.release(space.allocate(sizeof storage - 64)));
 }
