@@ -94,6 +94,20 @@ private:
         return reinterpret_cast<const Entry*>(block_ + capacity_)[-1 - static_cast<long>(i)];
     }
     void drop_for(std::size_t column) { drop_from(column <= root_column ? 0 : column); }
+
+    // In the sanitizer builds the room between the lines' bytes and the
+    // entries is poisoned between calls, so that nothing reads or writes
+    // there unseen; a call that changes the ancestry opens it meanwhile.
+    class Opened {
+    public:
+        explicit Opened(Ancestry& ancestry);
+        ~Opened();
+        Opened(const Opened&) = delete;
+        Opened& operator=(const Opened&) = delete;
+
+    private:
+        Ancestry& ancestry_;
+    };
     void make_room(std::size_t bytes, std::size_t entries);
     void push(std::size_t at, std::size_t size, std::size_t column);
     void copy_in(std::size_t from_entry, const char* base);
@@ -103,6 +117,7 @@ private:
     std::size_t depth_ = 0;
     std::size_t kept_bytes_ = 0;  // the kept lines' bytes; the line being read follows
     std::size_t line_size_ = 0;
+    int opened_ = 0;  // calls under way that have the room open
 };
 
 }  // namespace wox
