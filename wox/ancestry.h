@@ -27,6 +27,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/poison.h"
+#include "common/text.h"
 #include "wox/index_line.h"
 #include "wox/run_break.h"
 
@@ -50,6 +52,18 @@ public:
     // up to the longest text; what goes past that is cut off.
     void start_line();
     void add_to_line(const char* bytes, std::size_t count);
+    // One character more, as the header's items come: in place while there
+    // is room.
+    void add_to_line(char c) {
+        std::size_t at = kept_bytes_ + line_size_;
+        if (line_size_ < common::Text::longest && at < capacity_ - depth_ * sizeof(Entry)) {
+            common::unpoison(block_ + at, 1);
+            block_[at] = c;
+            ++line_size_;
+        } else {
+            add_to_line(&c, 1);
+        }
+    }
     // Good until the next call that changes the ancestry.
     LineView line_being_read() const { return LineView{block_ + kept_bytes_, line_size_}; }
 

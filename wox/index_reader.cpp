@@ -128,10 +128,7 @@ LineView IndexReader::read_item(Site site) {
     if (peek() < 0) common::fail(Failure::input_past_end_of_file, site);
 
     ancestry_.start_line();
-    auto keep = [this](int c) {
-        char ch = static_cast<char>(c);
-        ancestry_.add_to_line(&ch, 1);
-    };
+    auto keep = [this](int c) { ancestry_.add_to_line(static_cast<char>(c)); };
 
     if (peek() == '"') {
         take();
