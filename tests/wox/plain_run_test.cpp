@@ -133,8 +133,8 @@ std::vector<std::string> walk(wox::Ancestry& ancestry, std::size_t column) {
 
 class RunAncestry : public fake::CoreTest {};
 
-// Lines come in runs and one by one, the runs' bytes are overwritten once
-// the ancestry has settled, and every walk still meets what the table of
+// Lines come in runs and one by one, their bytes are overwritten as soon
+// as the ancestry has them, and every walk still meets what the table of
 // every line would have met.
 TEST_F(RunAncestry, KeepsWhatATableOfEveryLineWouldFind) {
     std::mt19937 random(11);
@@ -158,8 +158,6 @@ TEST_F(RunAncestry, KeepsWhatATableOfEveryLineWouldFind) {
                 ancestry.keep_run(wox::PlainRun{wox::LineView{buffers.back().data(), run.size()},
                                                 wox::RunMarks{returns.data(), hyphens.data()}});
             }
-            // What the reader does before it overwrites its buffer.
-            ancestry.settle();
             for (std::string& b : buffers) b.assign(b.size(), '#');
         }
         // A walk pops what it passes, so one walk a round.
