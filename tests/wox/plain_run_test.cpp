@@ -116,9 +116,11 @@ struct Drawing {
     std::vector<std::string> lines;
     std::vector<std::size_t> columns;
 
-    void add(std::mt19937& random) {
+    // A deep drawing keeps below the root: its lines at column 2 or less,
+    // where a walk ends, are rare, and runs of it long.
+    void add(std::mt19937& random, bool deep = false) {
         std::size_t i = lines.size();
-        std::size_t pick = random() % 20;
+        std::size_t pick = deep ? random() % 400 : random() % 20;
         std::string line;
         if (pick == 0) {
             line = "NOMARK";  // column 0
@@ -126,7 +128,7 @@ struct Drawing {
             line = "---AT1";  // column 1
         } else {
             // Prefix groups up to past a word of marks, some names with hyphens.
-            std::size_t groups = pick == 2 ? 0 : random() % 20;
+            std::size_t groups = pick == 2 ? 0 : deep ? 1 + random() % 18 : random() % 20;
             for (std::size_t g = 0; g < groups; ++g) line += random() % 2 ? "|   " : "    ";
             line += random() % 2 ? "+---N" : "\\---N";
             if (random() % 4 == 0) line += "-X---Y";
@@ -166,17 +168,20 @@ class RunAncestry : public fake::CoreTest {};
 
 // Lines come in runs and one by one, their bytes are overwritten as soon
 // as the ancestry has them, and every walk still meets what the table of
-// every line would have met.
+// every line would have met. Long runs of a deep drawing are searched for
+// their lower lines a word of marks at a time, past columns the search can
+// take and below them.
 TEST_F(RunAncestry, KeepsWhatATableOfEveryLineWouldFind) {
     std::mt19937 random(11);
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 400; ++round) {
+        bool deep = round % 2;
         Drawing drawing;
         wox::Ancestry ancestry;
         std::vector<std::string> buffers;
-        std::size_t lines = random() % 60;
+        std::size_t lines = random() % (deep ? 600 : 60);
         while (drawing.lines.size() < lines) {
-            std::size_t first = drawing.lines.size(), count = 1 + random() % 12;
-            for (std::size_t i = 0; i < count; ++i) drawing.add(random);
+            std::size_t first = drawing.lines.size(), count = 1 + random() % (deep ? 300 : 12);
+            for (std::size_t i = 0; i < count; ++i) drawing.add(random, deep);
             if (count == 1 && random() % 2) {
                 const std::string& line = drawing.lines.back();
                 buffers.push_back(line);
