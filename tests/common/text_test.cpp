@@ -7,6 +7,17 @@
 
 #include "tests/double/core_test.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define POOL_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define POOL_UNDER_ASAN 1
+#endif
+#endif
+#if defined(POOL_UNDER_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 using common::Text;
@@ -71,8 +82,40 @@ TEST_F(TextTest, AGrowingBlockKeepsItsBytes) {
     EXPECT_EQ(std::string(moved, 4000), std::string(100, 'a') + std::string(3900, 'b'));
     space.release(after);
     space.release(moved);
+    // Into a neighbour given back, to the last byte of it, in place too.
+    char* first = space.allocate(64);
+    char* neighbour = space.allocate(64);
+    char* last = space.allocate(8);
+    space.release(neighbour);
+    EXPECT_EQ(space.resize(first, 64 + (neighbour - first), 64), first);
+    space.release(last);
+    space.release(first);
     // What they held is free again, whole.
     EXPECT_NO_THROW(space.release(space.allocate(sizeof storage - 64)));
+}
+
+// What a text that outlived its block would read is poisoned: the
+// sanitizers report any access, the other test builds see a pattern, both
+// when a block is given back and when it moves.
+TEST_F(TextTest, ABlockGivenBackIsPoisoned) {
+    auto& space = common::string_space();
+    char* given_back = space.allocate(64);
+    std::memset(given_back, 'a', 64);
+    char* moved_from = space.allocate(64);
+    std::memset(moved_from, 'b', 64);
+    char* in_the_way = space.allocate(8);
+    space.release(given_back);
+    char* moved = space.resize(moved_from, 256, 64);
+    ASSERT_NE(moved, moved_from);
+    for (const char* stale : {given_back, moved_from}) {
+#if defined(POOL_UNDER_ASAN)
+        EXPECT_TRUE(__asan_region_is_poisoned(const_cast<char*>(stale), 64));
+#elif defined(COMMON_POOL_CHECKS)
+        EXPECT_EQ(std::string(stale, 64), std::string(64, '\xA5'));
+#endif
+    }
+    space.release(in_the_way);
+    space.release(moved);
 }
 
 }  // namespace

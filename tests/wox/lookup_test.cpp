@@ -122,6 +122,9 @@ TEST(Lookup, HowTheIndexIsRead) {
         {"a quoted root item's CR LF is taken", "\"C:.\"\r\n\\---ZIP\r\n", "zip", "cd\\ZIP", ""},
         {"a CR alone after a quote begins a line", "\"C:.\"\r\\---ZIP\r\n", "zip", "cd\\ZIP", ""},
         {"and is an empty line at the end", "\"C:.\"\r", "b", "Echo Mo Match Found", ""},
+        // The LF begins the first line, which the CR after it does not end.
+        {"an LF first after the root item", "Listing,C:.,\n\r\n+---A\r\n|   \\---ZIP\r\n", "zip", "",
+         "Illegal function call"},
     };
     for (const Case& c : cases) check(c);
 }
@@ -134,6 +137,9 @@ TEST(Lookup, BrokenDrawings) {
          "Illegal function call"},
         {"line shorter than a group", header + "+---A\r\n\\-ZIP\r\n", "zip", "", "Illegal function call"},
         {"hyphens but no branch marker", header + "A-B-ZIP\r\n", "zip", "", "Illegal function call"},
+        // What a longer header item left behind the last line is no part of it.
+        {"two hyphens at the very end", std::string(20, '-') + ",C:.\r\n+---A\r\nX-ZIP--", "zip", "",
+         "Illegal function call"},
         {"a marker at column 1 has no parent", header + "+---TOOLS\r\n---ZIP\r\n", "zip", "",
          "Illegal function call"},
     };
