@@ -94,6 +94,7 @@ bool console_out() { return state.console_out; }
     state.module = program.module;
     check_version();
     on.suspend_break();
+    if (program.starts_programs) on.claim_memory();
     Memory texts = on.text_storage();
     string_space().reset(texts.base, texts.size);
     state.console_in = on.is_console(StdHandle::input);
@@ -111,8 +112,9 @@ bool console_out() { return state.console_out; }
 [[noreturn]] void fail(Failure code, Site site) {
     if (state.phase == Phase::reporting) end_process(255);
     if (state.phase == Phase::starting) {
+        // The short form, but never the status of a run that went well.
         say(failure_message(code));
-        end_process(0);
+        end_process(255);
     }
     state.phase = Phase::reporting;
     line_end();

@@ -11,6 +11,9 @@ namespace common {
 struct Program {
     const char* module;  // the module name, eight characters
     void (*body)();      // the program's statements; returning is a normal end
+    // Whether it starts other programs (the directory jumper does): only
+    // such a program claims the memory it lends them at start-up.
+    bool starts_programs = false;
 };
 
 // Runs the program on the platform and never comes back.

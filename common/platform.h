@@ -94,6 +94,9 @@ public:
     // both back.
     virtual void suspend_break() = 0;
     virtual bool is_console(StdHandle handle) = 0;
+    // The memory a program lends the programs it starts, taken at start-up
+    // (DOS's memory blocks; elsewhere there is nothing to take).
+    virtual void claim_memory() {}
     // Where the program's texts live.
     virtual Memory text_storage() = 0;
     // The text after the program name, as it came (command_tail() trims it).

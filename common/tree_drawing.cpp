@@ -23,6 +23,9 @@ char* put(char* out, const char* bytes, std::size_t count) {
 const char* ancestor_group(Sibling s) { return s == Sibling::last ? "    " : "|   "; }
 const char* branch_group(Sibling s) { return s == Sibling::last ? "\\---" : "+---"; }
 
+// U+0080 to U+009F are C2 and then this byte in UTF-8.
+bool is_c1_second_byte(unsigned char c) { return c >= 0x80 && c <= 0x9f; }
+
 }  // namespace
 
 std::size_t heading_size() { return words_size + root_size; }
@@ -52,7 +55,20 @@ bool can_draw_name(const char* name, std::size_t size) {
     if (first == ' ' || first == '|' || first == '+') return false;
     for (std::size_t i = 0; i < size; ++i) {
         auto c = static_cast<unsigned char>(name[i]);
-        if (c < 32 || c == 127 || c == '\\') return false;
+        if (c < 32 || c == 127 || c == '\\' || c == '/') return false;
+        if (c == 0xc2 && i + 1 < size && is_c1_second_byte(static_cast<unsigned char>(name[i + 1])))
+            return false;
+    }
+    return true;
+}
+
+bool can_draw_path(const char* path, std::size_t size) {
+    if (size == 0 || path[0] != '\\') return false;
+    std::size_t start = 1;
+    for (std::size_t i = 1; i <= size; ++i) {
+        if (i < size && path[i] != '\\') continue;
+        if (!can_draw_name(path + start, i - start)) return false;
+        start = i + 1;
     }
     return true;
 }

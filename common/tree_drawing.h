@@ -31,8 +31,20 @@ constexpr std::size_t line_size(std::size_t depth, std::size_t name_size) {
 std::size_t draw_line(const Sibling* ancestors, std::size_t depth, Sibling self, const char* name,
                       std::size_t name_size, char* out);
 
-// Whether a name can stand in a line without being misread: no control
-// character or "\" anywhere, and no first character that begins a group.
+// Whether a name can stand in a line without being misread, and be shown
+// on a terminal as nothing but itself: no "\" or "/" anywhere, no first
+// character that begins a group, and no control character: none of C0,
+// no DEL, and no C1 in the form UTF-8 gives them (C2 80 to C2 9F). A byte
+// 80 to 9F on its own is no character in UTF-8, and a letter in the PC's
+// code page (as 9A is "Ü"), so it stays.
+//
+// The one rule for a name: the listing leaves out every other name with
+// all below it, the completion does not offer a name or a path through
+// one, and the drive does not go through one.
 bool can_draw_name(const char* name, std::size_t size);
+
+// Whether a path of such names, each after a "\" ("\TOOLS\BIN"), holds
+// only names that can be drawn.
+bool can_draw_path(const char* path, std::size_t size);
 
 }  // namespace common

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "host/host_paths.h"
+
 namespace host {
 
 void keep_standard_files_open() {
@@ -18,7 +20,31 @@ void keep_standard_files_open() {
     }
 }
 
+namespace {
+
+std::string& entered_path() {
+    static std::string path;
+    return path;
+}
+
+}  // namespace
+
+bool same_directory(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+bool enter_directory(const std::string& path) {
+    if (chdir(path.c_str()) != 0) return false;
+    // A path with "." or ".." in it is no name to show.
+    entered_path() = is_plain_absolute(path) ? path : "";
+    return true;
+}
+
 std::string working_directory() {
+    const std::string& entered = entered_path();
+    if (!entered.empty() && same_directory(entered, ".")) return entered;
     std::vector<char> buffer(4096);
     while (!getcwd(buffer.data(), buffer.size())) {
         if (errno != ERANGE) return "";

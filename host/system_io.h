@@ -15,6 +15,16 @@ void keep_standard_files_open();
 // The process's working directory, or "" when it has none.
 std::string working_directory();
 
+// Makes `path` the working directory; false, with errno set, when it
+// cannot be entered. While it still leads there, working_directory() gives
+// it by this path when it is a plain absolute one: the system's own name for it may differ, spelled
+// as the directory was first opened where case is ignored, or physical
+// where a link led to it.
+bool enter_directory(const std::string& path);
+
+// Whether two paths lead to the one directory.
+bool same_directory(const std::string& a, const std::string& b);
+
 // Waits for a child whatever signals come meanwhile; its wait status, or
 // -1 when there is no such child.
 int wait_for_child(int pid);

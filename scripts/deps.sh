@@ -28,6 +28,8 @@ python3
 zsh
 fish
 libvterm-dev
+ncurses-term
+mtools
 pkgconf
 systemd
 lintian
@@ -41,6 +43,9 @@ mksh
 busybox
 ksh93u+m
 passwd
+dosfstools
+exfatprogs
+exfat-fuse
 "
 
 packages=$build_packages

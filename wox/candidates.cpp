@@ -1,6 +1,7 @@
 #include "wox/candidates.h"
 
 #include "common/command.h"
+#include "common/tree_drawing.h"
 #include "wox/candidate_set.h"
 #include "wox/index_file.h"
 #include "wox/index_reader.h"
@@ -12,14 +13,6 @@ namespace wox {
 using common::Text;
 
 namespace {
-
-bool shows_on_a_line(LineView text) {
-    for (std::size_t i = 0; i < text.size; ++i) {
-        auto c = static_cast<unsigned char>(text.data[i]);
-        if (c < 32 || c == 127) return false;
-    }
-    return true;
-}
 
 // The index from its first line after the root line, or nothing at all:
 // no index, or one that ends before its drawing, offers nothing.
@@ -61,7 +54,7 @@ void gather(CandidateSet& names, LineView tail) {
         std::size_t at = match_position(line, tail);
         if (at == no_match) continue;
         LineView name{line.text.data + at, line.text.size - at};
-        if (shows_on_a_line(name)) names.add(name);
+        if (common::can_draw_name(name.data, name.size)) names.add(name);
     }
     drawing.close();
 }
@@ -144,7 +137,7 @@ void list_candidates() {
     Output out;
     for (std::size_t i = 0; i < names.size(); ++i) {
         LineView path = names.path(i);
-        if (path.size == 0 || !shows_on_a_line(path)) continue;
+        if (!common::can_draw_path(path.data, path.size)) continue;
         out.put(names.name(i));
         out.put('\t');
         out.put(path);

@@ -16,5 +16,5 @@ void wox_main() {
 }  // namespace
 
 namespace common {
-const Program this_program = {"WOX     ", wox_main};
+const Program this_program = {"WOX     ", wox_main, true};
 }

@@ -75,10 +75,9 @@ bool DosPlatform::is_console(common::StdHandle handle) {
     return console;
 }
 
-common::Memory DosPlatform::text_storage() {
-    claim_all_memory();
-    return free_part_of_segment();
-}
+void DosPlatform::claim_memory() { claim_all_memory(); }
+
+common::Memory DosPlatform::text_storage() { return free_part_of_segment(); }
 
 void DosPlatform::end(std::uint8_t status) {
     screen_.restore();

@@ -13,6 +13,7 @@ public:
     common::Version version() override;
     void suspend_break() override;
     bool is_console(common::StdHandle handle) override;
+    void claim_memory() override;
     common::Memory text_storage() override;
     common::Bytes raw_command_tail() override { return {tail_, tail_size_}; }
     [[noreturn]] void end(std::uint8_t status) override;

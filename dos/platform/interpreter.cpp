@@ -2,6 +2,7 @@
 
 #include "dos/platform/environment.h"
 #include "dos/platform/program_start.h"
+#include "dos/platform/screen.h"
 #include "dos/runtime/interrupt.h"
 
 namespace dos {
@@ -13,10 +14,11 @@ constexpr std::uint16_t not_enough_memory = 8;
 // The interpreter can leave the cursor at the foot of the screen, where
 // the next output would overwrite its last line.
 void line_end_if_on_last_row() {
-    Registers cursor = bios_video({.ax = 0x0300, .bx = 0});
+    std::uint32_t page = std::uint32_t{shown_page()} << 8;
+    Registers cursor = bios_video({.ax = 0x0300, .bx = page});
     if (cursor.dh() != 24) return;
-    bios_video({.ax = 0x0E0D, .bx = 0});
-    bios_video({.ax = 0x0E0A, .bx = 0});
+    bios_video({.ax = 0x0E0D, .bx = page});
+    bios_video({.ax = 0x0E0A, .bx = page});
 }
 
 }  // namespace

@@ -8,20 +8,36 @@ namespace dos {
 namespace {
 
 constexpr std::uint8_t light_grey_on_black = 0x07;
-constexpr std::uint16_t no_cursor = 0x2000;     // start line with bit 5 set
-constexpr std::uint8_t last_scrolled_row = 23;  // row 24; row 25 stays
+constexpr std::uint16_t no_cursor = 0x2000;  // start line with bit 5 set
+constexpr int last_scrolled_row = 24;        // row 25 stays
+constexpr int layout_rows = 25;
 constexpr std::uint16_t monochrome_mode = 7;
 
 void set_cursor_shape(std::uint16_t shape) { bios_video({.ax = 0x0100, .cx = shape}); }
 
-void scroll(std::uint8_t lines, int columns) {
+std::uint32_t page_register() { return std::uint32_t{shown_page()} << 8; }
+
+// Rows `top` to `bottom` moved up by `lines`; 0 lines blanks them all.
+void scroll(std::uint8_t lines, int top, int bottom, int columns) {
+    std::uint32_t upper_left = static_cast<std::uint32_t>(top - 1) << 8;
     std::uint32_t lower_right =
-        (std::uint32_t{last_scrolled_row} << 8) | static_cast<std::uint32_t>(columns - 1);
-    bios_video(
-        {.ax = 0x0600u | lines, .bx = std::uint32_t{light_grey_on_black} << 8, .cx = 0, .dx = lower_right});
+        (static_cast<std::uint32_t>(bottom - 1) << 8) | static_cast<std::uint32_t>(columns - 1);
+    bios_video({.ax = 0x0600u | lines,
+                .bx = std::uint32_t{light_grey_on_black} << 8,
+                .cx = upper_left,
+                .dx = lower_right});
+}
+
+// EGA and VGA keep the number of the last row at 0040:0084 (43 or 50
+// rows and more); the older adapters leave it 0, and have 25.
+int rows_shown() {
+    int last = peek8({bios_data, 0x84});
+    return last >= layout_rows && last < 100 ? last + 1 : layout_rows;
 }
 
 }  // namespace
+
+std::uint8_t shown_page() { return peek8({bios_data, 0x62}); }
 
 int Screen::columns() { return peek16({bios_data, 0x4A}); }
 
@@ -32,15 +48,18 @@ std::uint16_t Screen::video_segment() {
 void Screen::take_over() {
     if (taken_) return;
     taken_ = true;
-    saved_shape_ = static_cast<std::uint16_t>(bios_video({.ax = 0x0300, .bx = 0}).cx);
+    saved_shape_ = static_cast<std::uint16_t>(bios_video({.ax = 0x0300, .bx = page_register()}).cx);
     set_cursor_shape(no_cursor);
 }
 
+// The rows below the layout that a taller text mode shows are blanked too,
+// so that nothing of what stood there before shows under the stopwatch.
 void Screen::clear() {
     take_over();
     int n = columns();
-    scroll(0, n);  // 0 lines: the whole window blanked
-    for (int column = 1; column <= n; ++column) put_cell(25, column, ' ');
+    scroll(0, 1, last_scrolled_row, n);
+    for (int column = 1; column <= n; ++column) put_cell(layout_rows, column, ' ');
+    if (int rows = rows_shown(); rows > layout_rows) scroll(0, layout_rows + 1, rows, n);
     place_cursor(1, 1);
 }
 
@@ -48,7 +67,7 @@ void Screen::place_cursor(int row, int column) {
     take_over();
     std::uint32_t position =
         (static_cast<std::uint32_t>(row - 1) << 8) | static_cast<std::uint32_t>(column - 1);
-    bios_video({.ax = 0x0200, .bx = 0, .dx = position});
+    bios_video({.ax = 0x0200, .bx = page_register(), .dx = position});
 }
 
 void Screen::show_cursor() {
@@ -67,7 +86,7 @@ void Screen::put_cell(int row, int column, char c) {
 
 void Screen::scroll_up() {
     take_over();
-    scroll(1, columns());
+    scroll(1, 1, last_scrolled_row, columns());
 }
 
 void Screen::restore() {

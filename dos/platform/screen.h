@@ -8,6 +8,10 @@
 
 namespace dos {
 
+// The video page on show, which the programs write to throughout: the
+// BIOS keeps its number at 0040:0062.
+std::uint8_t shown_page();
+
 class Screen {
 public:
     int columns();

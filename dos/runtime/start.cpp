@@ -79,7 +79,7 @@ too_little_memory:
     movb $0xFF, %bl
     jmp 6f
 5:  movw $out_of_memory_text, %si
-    movb $0, %bl
+    movb $0xFF, %bl             # a failure, however early
 6:  lodsb
     testb %al, %al
     jz 7f

@@ -5,6 +5,7 @@
 // The siblings of each directory are listed whole and sorted before any is
 // entered, so a walk needs one search at a time and its output does not
 // depend on the order of the directory entries.
+#include "common/failure.h"
 #include "common/frame.h"
 #include "common/string_space.h"
 #include "common/tree_drawing.h"
@@ -20,6 +21,23 @@ using dos::DirectoryName;
 constexpr std::size_t deepest = 32;
 constexpr std::size_t longest_path = 80;
 
+// A listing that is not whole says so by its exit status, as a command's
+// failure does.
+constexpr std::uint8_t not_whole = 1;
+
+std::size_t length(const char* s) {
+    std::size_t n = 0;
+    while (s[n]) ++n;
+    return n;
+}
+
+// On standard error, so that it never lands in the listing, which standard
+// output is redirected into.
+void tell(const char* first, const char* second = "", const char* third = "") {
+    const char* parts[] = {first, second, third, "\r\n"};
+    for (const char* s : parts) common::platform().write(2, s, length(s));
+}
+
 class Output {
 public:
     void put(const char* bytes, std::size_t n) {
@@ -28,12 +46,17 @@ public:
             buffer_[used_++] = bytes[i];
         }
     }
+    // A disk that fills takes fewer bytes than it is given; a device that
+    // fails says why. Either way the listing ends there, cut.
     void flush() {
         if (used_ == 0) return;
         common::IoResult r = common::platform().write(1, buffer_, used_);
-        if (!r.ok) common::fail(r.failure);
-        if (r.value != used_) common::fail(common::Failure::device_fault);
-        used_ = 0;
+        if (r.ok && r.value == used_) {
+            used_ = 0;
+            return;
+        }
+        tell(r.ok ? "Insufficient disk space" : common::failure_message(r.failure));
+        common::platform().end(not_whole);
     }
 
 private:
@@ -45,12 +68,6 @@ struct Names {
     DirectoryName* items;
     std::size_t count;
 };
-
-std::size_t length(const char* s) {
-    std::size_t n = 0;
-    while (s[n]) ++n;
-    return n;
-}
 
 bool before(const DirectoryName& a, const DirectoryName& b) {
     for (std::size_t i = 0;; ++i) {
@@ -91,6 +108,7 @@ public:
         common::string_space().release(heading);
         walk(0);
         out_.flush();
+        if (cut_short_) common::platform().end(not_whole);
     }
 
 private:
@@ -101,7 +119,10 @@ private:
         for (std::size_t i = 0; i < names.count; ++i) {
             Sibling self = i + 1 == names.count ? Sibling::last : Sibling::followed;
             draw_line(depth + 1, self, names.items[i]);
-            if (depth + 1 >= deepest || !enter(names.items[i])) continue;
+            if (depth + 1 >= deepest || !enter(names.items[i])) {
+                too_deep(names.items[i]);
+                continue;
+            }
             ancestors_[depth] = self;
             walk(depth + 1);
             leave();
@@ -124,6 +145,13 @@ private:
         return true;
     }
 
+    // What lies below cannot be searched, and so is not drawn: the line
+    // looks like a leaf's, which the user is told it may not be.
+    void too_deep(const DirectoryName& name) {
+        tell("Too deep to list: ", path_, name.text);
+        cut_short_ = true;
+    }
+
     void leave() {
         path_size_ = sizes_[--depth_];
         path_[path_size_] = 0;
@@ -137,6 +165,7 @@ private:
     std::size_t path_size_ = 0;
     std::size_t sizes_[deepest] = {};
     std::size_t depth_ = 0;
+    bool cut_short_ = false;
 };
 
 void tree_main() {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string_view>
 
 #include "host/listing/pruned_mounts.h"
@@ -37,10 +38,13 @@ int show_directory(const Drive& drive) {
     return 0;
 }
 
-// The whole rest of the line is the path: nothing in it is syntax.
+// The whole rest of the line is the path: nothing in it is syntax. A path
+// through a name that no listing draws is refused as DOS refuses a path it
+// cannot enter, and the message names no part of it.
 int change_directory(const std::string& path, const Drive& drive) {
     if (path.empty()) return show_directory(drive);
-    if (chdir(drive.resolve_directory(path, working_directory()).c_str()) != 0) {
+    std::optional<std::string> directory = drive.resolve_directory(path, working_directory());
+    if (!directory || !enter_directory(*directory)) {
         say_message("Invalid directory");
         return 1;
     }

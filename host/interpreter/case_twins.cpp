@@ -10,7 +10,7 @@
 
 #include "host/capitals.h"
 #include "host/directory_entries.h"
-#include "host/interpreter/host_paths.h"
+#include "host/host_paths.h"
 
 namespace host {
 
@@ -64,18 +64,75 @@ std::string spelling(std::string_view name, const std::vector<std::size_t>& lett
     return s;
 }
 
-// The entries of the directory with the same capitals as `name`, other
-// than `name` itself, in byte order: the listing's order among them.
-std::vector<std::string> read_twins(int dir_fd, std::string_view name) {
-    std::vector<std::string> twins;
+// The entries of the directory with the same capitals as `name`, `name`
+// itself among them when it is there, in byte order: the listing's order
+// among them. Nothing when the directory cannot be read.
+std::optional<std::vector<std::string>> entries_like(int dir_fd, std::string_view name) {
     Fd dir(openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.ok()) return twins;
-    for_each_entry(dir.get(), [&](const dirent64& entry) {
-        std::string_view entry_name = entry.d_name;
-        if (entry_name != name && same_capitals(entry_name, name)) twins.emplace_back(entry_name);
+    if (!dir.ok()) return std::nullopt;
+    std::vector<std::string> like;
+    bool whole = for_each_entry(dir.get(), [&](const dirent64& entry) {
+        if (same_capitals(entry.d_name, name)) like.emplace_back(entry.d_name);
     });
-    std::sort(twins.begin(), twins.end());
-    return twins;
+    if (!whole && like.empty()) return std::nullopt;
+    std::sort(like.begin(), like.end());
+    return like;
+}
+
+bool holds(const std::vector<std::string>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool exists(int dir_fd, std::string_view name) {
+    struct stat st;
+    return fstatat(dir_fd, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// The name with each letter in the other case: "Proj" as "pROJ".
+std::string flipped(std::string_view name) {
+    std::string s(name);
+    for (char& c : s)
+        if (is_letter(c)) c = ascii_upper(c) == c ? static_cast<char>(c - 'A' + 'a') : ascii_upper(c);
+    return s;
+}
+
+// Where case is ignored (vfat, exfat, a directory with ext4's case
+// folding), every spelling of a name opens the one entry, and the system
+// names a directory by the spelling it was opened with. Then the entry's
+// name as the directory holds it; nothing where case counts or where that
+// cannot be told.
+std::optional<std::string> one_entry_for_every_spelling(int dir_fd, std::string_view name) {
+    std::string other = flipped(name);
+    if (other == name || !exists(dir_fd, other) || !exists(dir_fd, name)) return std::nullopt;
+    std::optional<std::vector<std::string>> held = entries_like(dir_fd, name);
+    if (!held || (holds(*held, name) && holds(*held, other))) return std::nullopt;
+    if (holds(*held, name) || held->empty()) return std::string(name);
+    return held->front();
+}
+
+// The spellings worth trying in a directory that cannot be read: every one
+// while that stays cheap, else the usual ones (all small, and each word
+// begun with a capital, or only the first), in byte order.
+std::vector<std::string> guessed_spellings(std::string_view name, const std::vector<std::size_t>& letters) {
+    constexpr std::size_t most_letters_tried_every_way = 14;
+    std::vector<std::string> guesses;
+    if (letters.size() <= most_letters_tried_every_way) {
+        for (std::uint64_t n = 0; n < (std::uint64_t{1} << letters.size()); ++n)
+            guesses.push_back(spelling(name, letters, n));
+        return guesses;
+    }
+    std::string small(name), words(name), first(name);
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (!is_letter(name[i])) continue;
+        bool begins_word = i == 0 || !is_letter(name[i - 1]);
+        small[i] = static_cast<char>(ascii_upper(name[i]) - 'A' + 'a');
+        words[i] = begins_word ? ascii_upper(name[i]) : small[i];
+        first[i] = i == letters.front() ? ascii_upper(name[i]) : small[i];
+    }
+    guesses = {small, words, first};
+    std::sort(guesses.begin(), guesses.end());
+    guesses.erase(std::unique(guesses.begin(), guesses.end()), guesses.end());
+    return guesses;
 }
 
 // Calls `take` with each twin of `name` in the directory, in the listing's
@@ -96,8 +153,11 @@ bool for_each_twin(int dir_fd, std::string_view name, Take take) {
         }
         return false;
     }
-    for (const std::string& twin : read_twins(dir_fd, name))
-        if (take(twin)) return true;
+    // A directory that may be entered but not read: the spellings the
+    // system can be asked for.
+    std::optional<std::vector<std::string>> held = entries_like(dir_fd, name);
+    for (const std::string& twin : held ? *held : guessed_spellings(name, letters))
+        if (twin != name && take(twin)) return true;
     return false;
 }
 
@@ -116,8 +176,8 @@ public:
             Fd sub(openat(dir_fd, std::string(twin).c_str(),
                           O_PATH | O_DIRECTORY | O_CLOEXEC | (through_link ? 0 : O_NOFOLLOW)));
             if (!sub.ok()) return false;
-            // On a file system that ignores case every spelling is the one
-            // directory: it is searched once.
+            // Where case is ignored but the directory could not tell so,
+            // every spelling is the one directory: it is searched once.
             struct stat st;
             if (fstat(sub.get(), &st) != 0) return false;
             std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
@@ -126,6 +186,11 @@ public:
             found = below(sub.get(), joined(path, twin), step + 1);
             return found.has_value();
         };
+        if (std::optional<std::string> stored = one_entry_for_every_spelling(dir_fd, name)) {
+            // No twins: one entry, by the name it has.
+            if (enter(*stored, false) || enter(*stored, true)) return found;
+            return std::nullopt;
+        }
         if (enter(name, false)) return found;
         if (for_each_twin(dir_fd, name, [&](const std::string& twin) { return enter(twin, false); }))
             return found;
@@ -136,14 +201,10 @@ public:
 
 private:
     static std::optional<std::string> file(int dir_fd, const std::string& path, std::string_view name) {
-        auto exists = [&](std::string_view twin) {
-            struct stat st;
-            return fstatat(dir_fd, std::string(twin).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-        };
-        if (exists(name)) return joined(path, name);
+        if (exists(dir_fd, name)) return joined(path, name);
         std::optional<std::string> found;
         for_each_twin(dir_fd, name, [&](const std::string& twin) {
-            if (!exists(twin)) return false;
+            if (!exists(dir_fd, twin)) return false;
             found = joined(path, twin);
             return true;
         });

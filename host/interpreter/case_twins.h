@@ -18,6 +18,12 @@
 // in order (cheap for a few letters in a wide directory) or by reading the
 // directory once, whichever costs less; both give the same twins in the
 // same order.
+//
+// Where case is ignored (vfat, exfat, ext4's case folding) every spelling
+// opens the one entry, and the system would name the directory by the
+// capitals it was opened with: there the entry is entered by the name the
+// directory holds. A directory that may be entered but not read has its
+// twins tried by the spellings worth asking the system for.
 #pragma once
 
 #include <optional>

@@ -1,13 +1,15 @@
 #include "host/interpreter/drive.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
 
+#include "common/tree_drawing.h"
+#include "host/host_paths.h"
 #include "host/interpreter/case_twins.h"
-#include "host/interpreter/host_paths.h"
 #include "host/system_io.h"
 
 namespace host {
@@ -38,11 +40,12 @@ Drive Drive::from_environment() {
     return Drive("");
 }
 
+// Asked without taking a handle: with none free, the run goes on to the
+// open that says so ("Too many files"), not to a root said to be missing.
 bool Drive::root_can_be_entered() const {
     if (root_.empty()) return false;
-    int fd = open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    close(fd);
+    struct stat found {};
+    if (stat(root_.c_str(), &found) != 0 || !S_ISDIR(found.st_mode)) return false;
     return faccessat(AT_FDCWD, root_.c_str(), X_OK, AT_EACCESS) == 0;
 }
 
@@ -67,8 +70,10 @@ Drive::Located Drive::locate(std::string_view dos_path, const std::string& cwd) 
     return where;
 }
 
-std::string Drive::resolve_directory(std::string_view dos_path, const std::string& cwd) const {
+std::optional<std::string> Drive::resolve_directory(std::string_view dos_path, const std::string& cwd) const {
     Located where = locate(dos_path, cwd);
+    for (std::string_view name : where.names)
+        if (!common::can_draw_name(name.data(), name.size())) return std::nullopt;
     return find_case_twins(where.base, where.names, Leaf::directory).value_or(where.as_written());
 }
 

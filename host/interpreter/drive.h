@@ -30,7 +30,10 @@ public:
     // The host directory that a DOS path names, looked up from `cwd` (or
     // from the root for a path that starts with "\"). A path that reaches
     // no directory is given as written, so the caller's chdir reports it.
-    std::string resolve_directory(std::string_view dos_path, const std::string& cwd) const;
+    // Nothing for a path through a name that the listing would have left
+    // out (common/tree_drawing.h): no directory of the drive is reached
+    // that way, and a "/" in a name could lead off the drive.
+    std::optional<std::string> resolve_directory(std::string_view dos_path, const std::string& cwd) const;
 
     // The same for a file: the entry the path names, or where a file of
     // that name would be made when there is none yet.

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/interpreter/host_paths.h"
+#include "host/host_paths.h"
 #include "host/system_io.h"
 
 namespace host {

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "host/interpreter/host_paths.h"
+#include "host/host_paths.h"
 #include "host/interpreter/own_links.h"
 #include "host/interpreter/temporaries.h"
 #include "host/signals.h"

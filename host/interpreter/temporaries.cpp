@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/interpreter/host_paths.h"
+#include "host/host_paths.h"
 
 namespace host {
 

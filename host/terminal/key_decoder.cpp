@@ -129,18 +129,39 @@ Parsed settled_key(const std::string& s) {
 
 }  // namespace
 
+KeyDecoder::KeyDecoder(Family family, std::vector<KnownKey> known) : family_(family) {
+    for (KnownKey& k : known)
+        if (k.bytes.size() > 1 && k.bytes[0] == escape) known_.push_back(std::move(k));
+}
+
 KeyDecoder::Family KeyDecoder::family_of(const char* term) {
     std::string name = term ? term : "";
     if (name.rfind("linux", 0) == 0) return Family::linux_console;
     if (name.rfind("rxvt", 0) == 0) return Family::rxvt;
+    if (name == "st" || name.rfind("st-", 0) == 0) return Family::st;
     return Family::xterm;
+}
+
+// The longest of the terminal's own sequences that the pending bytes begin with.
+std::optional<common::Key> KeyDecoder::known_key(std::size_t& length) const {
+    const KnownKey* best = nullptr;
+    for (const KnownKey& k : known_)
+        if (pending_.compare(0, k.bytes.size(), k.bytes) == 0 &&
+            (!best || k.bytes.size() > best->bytes.size()))
+            best = &k;
+    if (!best) return std::nullopt;
+    length = best->bytes.size();
+    return pc::named(best->key, 0);
 }
 
 std::optional<common::Key> KeyDecoder::next(bool settled) {
     if (pending_.empty()) return std::nullopt;
     unsigned char first = static_cast<unsigned char>(pending_[0]);
     Parsed p;
-    if (first == escape)
+    std::size_t known_length = 0;
+    if (auto key = known_key(known_length))
+        p = complete(known_length, *key);
+    else if (first == escape)
         p = escaped(pending_, family_);
     else if (first >= 0x80)
         p = eight_bit(pending_, 0);

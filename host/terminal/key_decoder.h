@@ -1,6 +1,6 @@
 // Bytes from a terminal turned into PC keys. Characters are themselves (a
 // UTF-8 character is one key, its code page 437 byte); the sequences that
-// xterm in either cursor mode, the Linux console, rxvt, tmux and screen send
+// xterm in either cursor mode, the Linux console, rxvt, st, tmux and screen send
 // for function, cursor and keypad keys, with Shift, Ctrl, Alt and Meta, are
 // the PC's extended keys; ESC before a character (Alt or Meta) is the PC's
 // Alt with that key.
@@ -9,8 +9,10 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/platform.h"
+#include "host/terminal/pc_keys.h"
 
 namespace host {
 
@@ -18,9 +20,17 @@ class KeyDecoder {
 public:
     // What "CSI 25 ~" to "CSI 34 ~" (F13 to F20) stand for: the Linux
     // console sends them for Shift-F1 to Shift-F8, rxvt for Shift-F3 to
-    // Shift-F10, xterm for keys a PC does not have.
-    enum class Family { xterm, linux_console, rxvt };
-    explicit KeyDecoder(Family family = Family::xterm) : family_(family) {}
+    // Shift-F10, xterm for keys a PC does not have. st, outside keypad
+    // mode, sends "CSI P" for Delete and "CSI 4 h" for Insert.
+    enum class Family { xterm, linux_console, rxvt, st };
+    // A key's sequence as the terminal's own description gives it.
+    struct KnownKey {
+        std::string bytes;
+        pc::Named key;
+    };
+    // `known` sequences are read as their keys before any guess by the
+    // family; only those led by ESC are taken, a single byte being a character.
+    explicit KeyDecoder(Family family = Family::xterm, std::vector<KnownKey> known = {});
     // The family by the terminal's name ($TERM).
     static Family family_of(const char* term);
 
@@ -37,7 +47,10 @@ public:
     bool incomplete() const;
 
 private:
+    std::optional<common::Key> known_key(std::size_t& length) const;
+
     Family family_;
+    std::vector<KnownKey> known_;
     std::string pending_;
 };
 

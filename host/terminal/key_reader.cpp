@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 #include "host/signals.h"
 
@@ -28,10 +29,10 @@ int escape_delay_from_environment() {
 
 }  // namespace
 
-KeyReader::KeyReader(int fd)
+KeyReader::KeyReader(int fd, std::vector<KeyDecoder::KnownKey> known)
     : fd_(fd),
       escape_delay_ms_(escape_delay_from_environment()),
-      decoder_(KeyDecoder::family_of(std::getenv("TERM"))) {}
+      decoder_(KeyDecoder::family_of(std::getenv("TERM")), std::move(known)) {}
 
 KeyReader::Outcome KeyReader::read(bool wait, common::Key& key) {
     for (;;) {

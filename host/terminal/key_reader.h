@@ -4,6 +4,8 @@
 // milliseconds of the one before.
 #pragma once
 
+#include <vector>
+
 #include "common/platform.h"
 #include "host/terminal/key_decoder.h"
 
@@ -11,7 +13,8 @@ namespace host {
 
 class KeyReader {
 public:
-    explicit KeyReader(int fd);
+    // `known`: the terminal's own key sequences, from its description.
+    explicit KeyReader(int fd, std::vector<KeyDecoder::KnownKey> known = {});
 
     enum class Outcome {
         key,    // `key` holds it

@@ -119,6 +119,10 @@ Key key_by_number(const SequenceParameters& p, char final, Family family, unsign
 
 Key csi_key(const SequenceParameters& p, char final, Family family, unsigned extra) {
     if (p.private_marker) return pc::unmapped();
+    // st outside keypad mode: its Delete and Insert are editing commands.
+    if (family == Family::st && final == 'P' && p.count == 0) return pc::named(Named::del, extra);
+    if (family == Family::st && final == 'h' && p.count == 1 && p.values[0] == 4)
+        return pc::named(Named::insert, extra);
     if (final == '~' || final == '^' || final == '@' || final == '$')
         return key_by_number(p, final, family, extra);
     if (final == 'u')

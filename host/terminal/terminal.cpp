@@ -11,6 +11,7 @@
 #include "host/errors.h"
 #include "host/signals.h"
 #include "host/terminal/controlling_terminal.h"
+#include "host/terminal/terminal_modes.h"
 #include "host/terminal/terminfo.h"
 
 namespace host {
@@ -32,7 +33,9 @@ Terminal::Terminal() {
     if (!terminfo::load(tty_) || !terminfo::string("cup") || !terminfo::string("clear")) return;
     if (tcgetattr(tty_, &saved_) != 0) return;
     taken_ = true;
-    keys_ = std::make_unique<KeyReader>(tty_);
+    auto_margins_ = terminfo::flag("am");
+    wrap_deferred_ = terminfo::flag("xenl");
+    keys_ = std::make_unique<KeyReader>(tty_, terminal_modes::known_keys());
     note_signals(Noted::with_job_control);
     raw_modes_ = saved_;
     cfmakeraw(&raw_modes_);
@@ -41,14 +44,16 @@ Terminal::Terminal() {
     // Started in the background, this fails with SIGTTOU noted: the first
     // wait stops the process, and it is taken again once in front.
     raw_ = tcsetattr(tty_, TCSANOW, &raw_modes_) == 0;
-    std::string cursor_look;
-    terminfo::append(cursor_look, terminfo::string("cnorm"));
-    give_back_on_fault(tty_, saved_, cursor_look.c_str());
+    std::string as_found;
+    terminal_modes::append_given_back(as_found);
+    terminal_modes::append_cursor_shown(as_found);
+    give_back_on_fault(tty_, saved_, as_found.c_str());
     measure();
+    terminal_modes::append_taken(out_);
     emit("civis");
     hid_cursor_ = true;
     flush();
-    drawn_ = false;  // the cursor's look is no drawing
+    drawn_ = false;  // modes and the cursor's look are no drawing
 }
 
 Terminal::~Terminal() {
@@ -149,7 +154,7 @@ void Terminal::place_cursor(int row, int column) { cursor_ = Position{row, colum
 
 void Terminal::show_cursor() {
     cursor_shown_ = true;
-    emit("cnorm");
+    terminal_modes::append_cursor_shown(out_);
 }
 
 // The cells of the 80 by 25 screen that this terminal lacks are kept, not shown.
@@ -217,37 +222,60 @@ common::IoResult Terminal::write_elsewhere(int fd, const void* bytes, std::size_
 }
 
 // The device has moved the terminal's cursor; the program's cursor goes
-// with it, and the character stands in the picture.
+// with it, and the character stands in the picture. A character in the last
+// column wraps as the terminal wraps it, so a longer text goes on at the
+// start of the next row.
 void Terminal::note_byte_at_cursor(char c) {
     if (cursor_.row == 0) return;  // nobody knows where it is
     unsigned char u = static_cast<unsigned char>(c);
     bool known = true;
     if (c == '\r') {
         cursor_.column = 1;
+        cursor_.wrap_pending = false;
     } else if (c == '\n') {
-        if (cursor_.row < height_)
-            ++cursor_.row;
-        else
-            picture_.scroll_up(std::min(height_, screen_rows));
+        note_line_feed();
+        cursor_.wrap_pending = false;
     } else if (u >= 32 && u != 127) {
+        if (cursor_.wrap_pending) {
+            note_line_feed();
+            cursor_.column = 1;
+            cursor_.wrap_pending = false;
+        }
         picture_.put(cursor_.row, cursor_.column, c);
-        if (cursor_.column < width_)
+        if (cursor_.column < width_) {
             ++cursor_.column;
-        else
-            known = false;
+        } else if (auto_margins_) {
+            if (wrap_deferred_) {
+                cursor_.wrap_pending = true;
+            } else {
+                note_line_feed();
+                cursor_.column = 1;
+            }
+        }
     } else {
         known = false;
     }
     actual_ = known ? cursor_ : Position{};
 }
 
+void Terminal::note_line_feed() {
+    if (cursor_.row < height_)
+        ++cursor_.row;
+    else
+        picture_.scroll_up(std::min(height_, screen_rows));
+}
+
 // ---- output ----
 
 void Terminal::emit(const char* name) { terminfo::append(out_, terminfo::string(name)); }
 
+// A wrap still pending cannot be moved to: the character in the last
+// column is written again to bring it back.
 void Terminal::emit_move(Position p) {
     if (p.row == 0 || p == actual_) return;
     terminfo::append(out_, terminfo::string("cup"), p.row - 1, p.column - 1);
+    if (p.wrap_pending)
+        out_ += p.row <= screen_rows && p.column <= screen_columns ? picture_.at(p.row, p.column) : ' ';
     actual_ = p;
 }
 

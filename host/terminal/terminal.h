@@ -75,6 +75,9 @@ private:
     struct Position {
         int row = 0;  // 0: not known
         int column = 0;
+        // In the last column with a character written there: the next one
+        // goes to the start of the next row (terminfo's am and xenl).
+        bool wrap_pending = false;
         bool operator==(const Position&) const = default;
     };
 
@@ -95,6 +98,7 @@ private:
     bool write_woken(int fd, const char* bytes, std::size_t count, std::size_t& done);
     void show_where_the_cursor_is();
     void note_byte_at_cursor(char c);
+    void note_line_feed();
 
     int tty_ = -1;
     int console_device_ = -1;
@@ -106,7 +110,10 @@ private:
     bool hid_cursor_ = false;    // ours to show again at the end
     bool cursor_shown_ = false;  // as the program has it
     bool repaint_pending_ = false;
-    bool drawn_ = false;  // something of ours has reached the terminal's screen
+    bool modes_to_take_ = false;  // given back at a stop, taken with the repaint
+    bool auto_margins_ = false;   // a character in the last column wraps (am)
+    bool wrap_deferred_ = false;  // only when the next one comes (xenl)
+    bool drawn_ = false;          // something of ours has reached the terminal's screen
     termios saved_{};
     termios raw_modes_{};
     std::string out_;

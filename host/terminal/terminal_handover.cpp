@@ -9,6 +9,7 @@
 
 #include "host/signals.h"
 #include "host/terminal/terminal.h"
+#include "host/terminal/terminal_modes.h"
 #include "host/terminal/terminfo.h"
 
 namespace host {
@@ -89,7 +90,7 @@ void Terminal::suspend(int signal) {
 void Terminal::take_again() {
     if (tcgetpgrp(tty_) != getpgrp()) stop_by(SIGTTIN);
     raw_ = tcsetattr(tty_, TCSANOW, &raw_modes_) == 0;
-    repaint_pending_ = true;
+    modes_to_take_ = repaint_pending_ = true;
 }
 
 // The cursor on a fresh line below what the program drew, its look as
@@ -108,7 +109,8 @@ std::string Terminal::give_back_bytes() {
             bytes += '\n';
         }
     }
-    if (hid_cursor_) terminfo::append(bytes, terminfo::string("cnorm"));
+    terminal_modes::append_given_back(bytes);
+    if (hid_cursor_) terminal_modes::append_cursor_shown(bytes);
     return bytes;
 }
 
@@ -126,6 +128,8 @@ void Terminal::repaint() {
     repaint_pending_ = false;
     measure();
     out_.clear();
+    if (modes_to_take_) terminal_modes::append_taken(out_);
+    modes_to_take_ = false;
     emit("clear");
     actual_ = Position{1, 1};
     int rows_shown = std::min(height_, screen_rows);
@@ -137,7 +141,10 @@ void Terminal::repaint() {
         for (int column = 1; column <= end; ++column) out_ += picture_.at(row, column);
         actual_ = end < width_ ? Position{row, end + 1} : Position{};
     }
-    emit(cursor_shown_ ? "cnorm" : "civis");
+    if (cursor_shown_)
+        terminal_modes::append_cursor_shown(out_);
+    else
+        emit("civis");
     show_where_the_cursor_is();
 }
 

@@ -36,6 +36,8 @@ const char* string(const char* name) {
 
 int number(const char* name) { return loaded ? tigetnum(name) : -1; }
 
+bool flag(const char* name) { return loaded && tigetflag(name) > 0; }
+
 void append(std::string& out, const char* sequence) {
     if (!sequence) return;
     target = &out;

@@ -15,6 +15,9 @@ const char* string(const char* name);
 // A numeric capability, or -1.
 int number(const char* name);
 
+// A boolean capability; false when the terminal lacks it.
+bool flag(const char* name);
+
 // Appends the sequence, its parameters filled in, padding done.
 void append(std::string& out, const char* sequence);
 void append(std::string& out, const char* sequence, int p1, int p2);

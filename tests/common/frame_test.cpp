@@ -18,6 +18,29 @@ void (*statement)() = [] {};
 const common::Program test_program = {"TESTPROG", [] { statement(); }};
 const common::Program short_program = {"WOX     ", [] { statement(); }};
 
+// The memory a program lends the programs it starts is claimed at start-up
+// by such a program alone: its failure there is a start-up failure (the
+// message alone, status 255); any other program runs in what it was given.
+TEST(StartUp, OnlyAProgramThatStartsOthersClaimsMemory) {
+    const common::Program starter = {"WOX     ", [] { statement(); }, true};
+    struct Case {
+        const common::Program* program;
+        int claims;
+        const char* shown;
+        int status;
+    } cases[] = {{&starter, 1, "DOS memory-arena error", 255}, {&test_program, 0, "ran", 0}};
+    for (const Case& c : cases) {
+        fake::FakePlatform p;
+        p.claim_failure = Failure::dos_memory_arena_error;
+        statement = [] {
+            for (char ch : std::string("ran")) common::platform().direct_output(ch);
+        };
+        EXPECT_EQ(fake::run(p, *c.program), c.status) << c.program->module;
+        EXPECT_EQ(p.memory_claims, c.claims) << c.program->module;
+        EXPECT_EQ(p.stdout_text, c.shown) << c.program->module;
+    }
+}
+
 TEST(FailureReport, ACodeWithoutAMessageIsUnprintable) {
     EXPECT_STREQ(common::failure_message(static_cast<Failure>(99)), "Unprintable error");
 }

@@ -82,9 +82,44 @@ TEST(TreeDrawing, NamesThatWouldBeMisread) {
         {"EOF\x1aIN", false},
         {"DEL\x7f", false},
         {std::string("NUL\0IN", 6), false},
+        {"PROJ/../../OUTSIDE", false},
+        {"/", false},
+        {"EVIL\x1b]52;c;aGk=\x07", false},
+        {"C1\xc2\x9b"
+         "2J",
+         false},  // CSI as UTF-8 writes it
+        {"C1\xc2\x80", false},
+        {"C1\xc2\x9f", false},
+        {"NBSP\xc2\xa0", true},  // the first character after C1
+        {"\xc2", true},
+        {"\x9a"
+         "BER",
+         true},                  // "Ü" in the PC's code page
+        {"\xe2\x82\xac", true},  // "€": a 82 that follows no C2
     };
     for (const Case& c : cases)
         EXPECT_EQ(common::can_draw_name(c.name.data(), c.name.size()), c.drawable) << c.name;
+}
+
+TEST(TreeDrawing, PathsOfNamesThatCanBeDrawn) {
+    struct Case {
+        std::string path;
+        bool drawable;
+    } cases[] = {
+        {"\\TOOLS", true},
+        {"\\TOOLS\\BIN\\X-RAY", true},
+        {"", false},
+        {"\\", false},
+        {"TOOLS", false},
+        {"\\TOOLS\\", false},
+        {"\\TOOLS\\\\BIN", false},
+        {"\\TOOLS\\ BIN", false},
+        {"\\PROJ/..\\BIN", false},
+        {"\\EVIL\x1b]52;c;aGk=\x07\\BIN", false},
+        {"\\TOOLS\\DEL\x7f", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(common::can_draw_path(c.path.data(), c.path.size()), c.drawable) << c.path;
 }
 
 }  // namespace

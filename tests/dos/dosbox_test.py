@@ -34,6 +34,13 @@ TAILS = ["zip", "let", "s", "ray", "old", "chess", "xyz"]
 
 BIG_TARGET = "ZTARGET"
 
+# A chain of directories whose path outgrows what DOS can search: the
+# ninth name no longer fits 80 characters after the eight above it.
+DEEP_NAMES = ["DEEPNA%02d" % n for n in range(1, 11)]
+DEEP_DRAWABLE = 9
+# A floppy too full for the index of its directories: one cluster is free.
+FULL_DIRECTORIES = ["DIRECT%02d" % n for n in range(1, 61)]
+
 # Command lines of the longest lengths the interpreter takes: "cd\" and a
 # name of the length that makes them so.
 LONG_LENGTHS = range(121, 125)
@@ -201,9 +208,30 @@ class Batch:
         return "".join(line + "\r\n" for line in self.lines + ["echo done > D:\\OUT\\DONE.TXT"]).encode()
 
 
-def run_dosbox(drives, batch, work):
+def full_floppy(work):
+    """A 160 KB floppy image holding FULL_DIRECTORIES and a file that
+    leaves one cluster free: less than their index needs."""
+    image = os.path.join(work, "full.img")
+    mtools = dict(os.environ, MTOOLS_SKIP_CHECK="1")
+    subprocess.run(["mformat", "-C", "-f", "160", "-i", image, "::"], check=True, env=mtools,
+                   stdout=subprocess.DEVNULL)
+    subprocess.run(["mmd", "-i", image] + ["::" + d for d in FULL_DIRECTORIES], check=True, env=mtools)
+    info = subprocess.run(["minfo", "-i", image, "::"], check=True, env=mtools, capture_output=True, text=True).stdout
+    cluster = 512 * int(re.search(r"cluster size: (\d+) sectors", info).group(1))
+    listing = subprocess.run(["mdir", "-i", image, "::"], check=True, env=mtools, capture_output=True, text=True).stdout
+    free = int(re.search(r"([\d ]+) bytes free", listing).group(1).replace(" ", ""))
+    filler = os.path.join(work, "filler")
+    with open(filler, "wb") as f:
+        f.write(b"F" * (free - cluster))
+    subprocess.run(["mcopy", "-i", image, filler, "::FILLER"], check=True, env=mtools)
+    return image
+
+
+def run_dosbox(drives, batch, work, images=None):
     conf = os.path.join(work, "dosbox.conf")
     mounts = "\n".join(f"mount {letter} {path}" for letter, path in drives.items())
+    for letter, image in (images or {}).items():
+        mounts += f"\nimgmount {letter} {image} -t floppy"
     with open(conf, "w") as f:
         f.write(
             "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncore=normal\ncycles=max\n"
@@ -268,7 +296,7 @@ class Suite:
 
     def __init__(self):
         self.work = tempfile.mkdtemp(prefix="dosbox-")
-        self.drive = {letter: os.path.join(self.work, letter) for letter in "cdefghijk"}
+        self.drive = {letter: os.path.join(self.work, letter) for letter in "cdefghijkl"}
         for path in self.drive.values():
             os.makedirs(path)
         os.makedirs(os.path.join(self.drive["d"], "OUT"))
@@ -293,6 +321,8 @@ class Suite:
             os.makedirs(os.path.join(self.drive[drive], "ZIP"))
         with open(os.path.join(self.drive["j"], "TREEINFO.WOX"), "wb") as f:
             f.write(LONG_NAME_INDEX)
+        os.makedirs(os.path.join(self.drive["l"], *DEEP_NAMES))
+        self.floppy = full_floppy(self.work)
 
         batch = Batch()
         self.add_recorded_lookups(batch)
@@ -307,8 +337,10 @@ class Suite:
         self.add_faults(batch)
         self.add_foot_of_screen(batch)
         self.add_small_blocks(batch)
+        self.add_shown_screens(batch)
+        self.add_incomplete_trees(batch)
         self.add_smallest_blocks(batch)
-        run_dosbox(self.drive, batch, self.work)
+        run_dosbox(self.drive, batch, self.work, images={"m": self.floppy})
 
     # ---- the cases ----
 
@@ -423,6 +455,27 @@ class Suite:
                 name = f"{program[0]}{size.upper()}"
                 batch.add(f"RUNIN {paragraphs_for(program)} D:\\OUT\\{name}.ST D:\\{program}.COM{rest}"
                           f" > D:\\OUT\\{name}.TXT")
+
+    def add_shown_screens(self, batch):
+        """The stopwatch on video page 1, and on 50 rows, each screen full
+        of old text before it starts."""
+        batch.add("D:", "cd \\")
+        for setting, name, key_file in (("PAGE1", "PAGE1", "STAY"), ("ROWS50", "ROWS50", "STAY"),
+                                        ("ROWS50", "LEAVE50", "LEAVE")):
+            batch.add(f"VIDEO {setting}", f"ZELTOMAR < D:\\{key_file}.KEY", f"SCRDUMP D:\\OUT\\{name}.SCR",
+                      "VIDEO RESET")
+        # The system's memory blocks said to be destroyed at every resize.
+        batch.add("E:")
+        for program, rest in self.PROGRAMS:
+            name = f"{program[0]}ARENA"
+            batch.add(f"RUNIN /A {self.BLOCKS['enough'](program)} D:\\OUT\\{name}.ST D:\\{program}.COM{rest}"
+                      f" > D:\\OUT\\{name}.TXT")
+
+    def add_incomplete_trees(self, batch):
+        """TREE.COM where it cannot draw everything: a tree deeper than a
+        DOS path, a disk that fills as the listing is written."""
+        batch.add("L:", "cd \\", "ERRTO D:\\OUT\\DEEP.ERR D:\\OUT\\DEEP.ST D:\\TREE.COM /a > D:\\OUT\\DEEP.TXT")
+        batch.add("M:", "cd \\", "ERRTO D:\\OUT\\FULL.ERR D:\\OUT\\FULL.ST D:\\TREE.COM /a > M:\\TREEINFO.WOX")
 
     def add_smallest_blocks(self, batch):
         """From blocks DOS cannot load the program into, up to the start-up
@@ -600,14 +653,14 @@ class SmallBlock(unittest.TestCase):
             for size in ("SHORT", "TINY"):
                 with self.subTest(program=program, size=size):
                     self.assertEqual(SUITE.out(f"{program}{size}.TXT"), b"Out of memory")
-                    self.assertEqual(SUITE.out(f"{program}{size}.ST"), b"0\r\n")
+                    self.assertEqual(SUITE.out(f"{program}{size}.ST"), b"255\r\n")
 
     def test_a_block_too_small_for_the_data_itself_is_told_by_the_start_up(self):
         # After the version check, as ever: DOS 2.0 is told it is too old,
-        # DOS 1 is left silently.
+        # DOS 1, which keeps no status, is left silently.
         too_old = (b"255", b"run-time error R6004")
         for program in ("W", "Z"):
-            for name, outcome in (("SWEEP", (b"0", b"Out of memory")), ("OLD", too_old), ("ONE", (b"0", None))):
+            for name, outcome in (("SWEEP", (b"255", b"Out of memory")), ("OLD", too_old), ("ONE", (b"0", None))):
                 with self.subTest(program=program, version=name):
                     statuses = (SUITE.out(f"{program}{name}.ST") or b"").split(b"\r\n")[:-1]
                     # A blank line before R6004 and another after it.
@@ -738,6 +791,46 @@ class Stopwatch(unittest.TestCase):
             with self.subTest(row=row):
                 self.assertEqual(without_stamps(rows[row - 1]), expected.get(row, b""))
         self.assertNotIn(b"ZSTAY", SUITE.statuses())
+
+
+class ShownScreen(unittest.TestCase):
+    """The screen as another program left it: the page it shows, the rows
+    it has."""
+
+    def layout(self, name):
+        return [without_stamps(row) for row in SUITE.screen(name)]
+
+    def test_the_stopwatch_draws_on_the_page_on_show(self):
+        self.assertEqual(self.layout("PAGE1.SCR"), self.layout("ZSTAY.SCR"))
+
+    def test_rows_below_the_layout_are_blanked_too(self):
+        rows = self.layout("ROWS50.SCR")
+        self.assertEqual(len(rows), 50)
+        self.assertEqual(rows[:25], self.layout("ZSTAY.SCR"))
+        self.assertEqual(rows[25:], [b""] * 25)
+        self.assertEqual(SUITE.screen("LEAVE50.SCR"), [b""] * 50)
+
+
+class ArenaError(unittest.TestCase):
+    def test_only_the_directory_jumper_claims_memory_at_start(self):
+        self.assertEqual(SUITE.out("WARENA.TXT"), b"DOS memory-arena error")
+        self.assertEqual(SUITE.out("WARENA.ST"), b"255\r\n")
+        # The stopwatch runs in the block it was given, as with none of this.
+        self.assertEqual(without_stamps(SUITE.out("ZARENA.TXT")), without_stamps(SUITE.out("ZLEAVE.TXT")))
+        self.assertEqual(SUITE.out("ZARENA.ST"), b"0\r\n")
+
+
+class IncompleteTree(unittest.TestCase):
+    def test_a_tree_deeper_than_a_dos_path_is_said_to_be_cut(self):
+        path = "\\".join(DEEP_NAMES[:DEEP_DRAWABLE]).encode()
+        self.assertEqual(SUITE.out("DEEP.ERR"), b"Too deep to list: " + path + b"\r\n")
+        self.assertEqual(SUITE.out("DEEP.ST"), b"1\r\n")
+        drawn = [line for line in SUITE.out("DEEP.TXT").split(b"\r\n") if b"---" in line]
+        self.assertEqual(len(drawn), DEEP_DRAWABLE)
+
+    def test_a_disk_that_fills_is_insufficient_disk_space(self):
+        self.assertEqual(SUITE.out("FULL.ERR"), b"Insufficient disk space\r\n")
+        self.assertEqual(SUITE.out("FULL.ST"), b"1\r\n")
 
 
 if __name__ == "__main__":

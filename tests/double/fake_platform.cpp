@@ -11,6 +11,11 @@ bool FakePlatform::is_console(common::StdHandle h) {
     return h == common::StdHandle::input ? console_input : console_output;
 }
 
+void FakePlatform::claim_memory() {
+    ++memory_claims;
+    if (claim_failure) common::fail(*claim_failure);
+}
+
 common::Memory FakePlatform::text_storage() {
     storage_.assign(text_storage_size, 0);
     return {storage_.data(), storage_.size()};

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,12 +45,15 @@ public:
     // asked; unset, every byte is taken.
     std::function<common::IoResult(std::size_t count)> console_write_result;
     std::size_t text_storage_size = 1 << 20;
+    // The memory claim at start-up fails with this, when set.
+    std::optional<common::Failure> claim_failure;
 
     // ---- what the program did ----
     std::string stdout_text;            // direct_output
     std::vector<std::string> commands;  // run_command
     std::string console_device_text;    // writes on the console device
     int waits_for_key = 0;              // flush_and_wait
+    int memory_claims = 0;              // claim_memory
     bool break_suspended = false;
     bool cursor_visible = false;
     int cursor_row = 1, cursor_column = 1;
@@ -65,6 +69,7 @@ public:
     common::Version version() override { return dos_version; }
     void suspend_break() override { break_suspended = true; }
     bool is_console(common::StdHandle h) override;
+    void claim_memory() override;
     common::Memory text_storage() override;
     common::Bytes raw_command_tail() override { return {tail.data(), tail.size()}; }
     [[noreturn]] void end(std::uint8_t status) override;

@@ -83,6 +83,8 @@ public:
     void bring_to_front();
     // Stopped by job control, as the last report of its state says.
     bool stopped() const { return stopped_; }
+    // Every byte the program wrote to this terminal, in order.
+    const std::string& output() const { return output_; }
     // What reached the other terminal on standard output, as bytes.
     const std::string& other_terminal_output() const { return other_output_; }
 
@@ -104,6 +106,7 @@ private:
     int reports_ = -1;  // the stand-in shell's wait statuses of the program
     int blocked_reader_ = -1;
     int other_master_ = -1;
+    std::string output_;
     std::string other_output_;
     termios original_{};
     VTerm* vt_ = nullptr;

@@ -31,6 +31,15 @@ const std::string drawing = header +
 const std::string longest = std::string(121, 'L');
 const std::string long_drawing = header + "+---" + longest + "\r\n|   \\---LOW\r\n\\---LAST\r\n";
 
+// Names the listing would have left out, and a good name below one.
+const std::string refused_drawing = header +
+                                    "+---ZED\x7f\r\n"
+                                    "+---ZEBRA\xc2\x9b\r\n"
+                                    "+---ZEN/../../OUT\r\n"
+                                    "+---EVIL\x1b]52;c;aGk=\x07\r\n"
+                                    "|   \\---ZEST\r\n"
+                                    "\\---ZERO\r\n";
+
 struct Case {
     const char* what;
     std::optional<std::string> index;  // none: no index at all
@@ -53,6 +62,8 @@ const Case cases[] = {
     {"nothing after the root line", header, "zi", ""},
     {"a name whose jump would be too long to hand over is left out", long_drawing, "l",
      longest + "\t\\" + longest + "\nLAST\t\\LAST\n"},
+    {"no name with DEL, C1 or a slash, nor a path through a control character", refused_drawing, "ze",
+     "ZERO\t\\ZERO\n"},
 };
 
 TEST(Candidates, ListTheNamesTheLookupWouldMatch) {

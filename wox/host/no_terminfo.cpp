@@ -11,6 +11,8 @@ const char* string(const char*) { return nullptr; }
 
 int number(const char*) { return -1; }
 
+bool flag(const char*) { return false; }
+
 void append(std::string&, const char*) {}
 
 void append(std::string&, const char*, int, int) {}

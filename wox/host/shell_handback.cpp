@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/interpreter/host_paths.h"
+#include "host/host_paths.h"
 #include "host/signals.h"
 #include "host/system_io.h"
 
@@ -113,7 +113,8 @@ int take_handback_descriptor() {
 
 void hand_back_directory(const std::string& started_in, int descriptor, const std::string& drive_root) {
     std::string here = host::working_directory();
-    if (here.empty() || here == started_in) return;
+    // The same directory, though perhaps by another path than at the start.
+    if (here.empty() || here == started_in || host::same_directory(here, started_in)) return;
     if (descriptor < 0) {
         explain_integration();
         return;

@@ -75,5 +75,5 @@ void clock_main() {
 }  // namespace
 
 namespace common {
-const Program this_program = {"CLOCK   ", clock_main};
+const Program this_program = {"CLOCK   ", clock_main, true};
 }

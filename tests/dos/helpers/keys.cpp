@@ -188,5 +188,5 @@ void keys_main() {
 }  // namespace
 
 namespace common {
-const Program this_program = {"KEYS    ", keys_main};
+const Program this_program = {"KEYS    ", keys_main, true};
 }

@@ -2,27 +2,50 @@
 // just the given number of paragraphs, so that DOS gives it that much
 // (less the copy of the environment), and appends its exit status. With
 // /V and a version, function 30h answers the program with that version
-// (as "ver set" would, which RUNIN itself could then not run under).
-//   RUNIN [/Vmajor.minor] paragraphs statusfile program [tail]
+// (as "ver set" would, which RUNIN itself could then not run under). With
+// /A, every resize of its memory block (function 4Ah) is answered with
+// error 7, as when the chain of memory blocks is destroyed.
+//   RUNIN [/Vmajor.minor] [/A] paragraphs statusfile program [tail]
 #include "common/frame.h"
 #include "dos/platform/memory_block.h"
 #include "dos/runtime/handlers.h"
 #include "tests/dos/helpers/child.h"
 
 extern "C" {
+volatile std::uint8_t version_faked, arena_destroyed;
 volatile std::uint16_t version_answer;    // AL major, AH minor
+volatile std::uint16_t own_segment;       // RUNIN's own resizes pass
 volatile std::uint16_t version_chain[2];  // the system's handler: offset, segment
-void version_service();
+void faked_services();
 }
 
+// A failed call returns with the carry flag set in the flags that IRET
+// takes back, at 6(%bp) once BP is pushed.
 asm(R"(
     .text
-version_service:
-    cmpb $0x30, %ah
+faked_services:
+    cmpb $0x4A, %ah
+    jne 1f
+    cmpb $0, %cs:arena_destroyed
     je 1f
-    ljmpw *%cs:version_chain
-1:  movw %cs:version_answer, %ax
+    pushw %ax
+    movw %es, %ax
+    cmpw %cs:own_segment, %ax
+    popw %ax
+    je 1f
+    movw $7, %ax
+    pushw %bp
+    movw %sp, %bp
+    orw $1, 6(%bp)
+    popw %bp
     iretw
+1:  cmpb $0x30, %ah
+    jne 2f
+    cmpb $0, %cs:version_faked
+    je 2f
+    movw %cs:version_answer, %ax
+    iretw
+2:  ljmpw *%cs:version_chain
 )");
 
 namespace {
@@ -58,11 +81,15 @@ void release(std::uint16_t segment) {
 void run_in_block_main() {
     common::Bytes own = common::platform().raw_command_tail();
     dos_test::Word size = dos_test::word_at(own, 0);
-    bool fake_version = size.text[0] == '/' && (size.text[1] == 'V' || size.text[1] == 'v');
-    if (fake_version) {
-        version_answer = version_word(size.text + 2);
-        size = dos_test::word_at(own, size.end);
+    for (; size.text[0] == '/'; size = dos_test::word_at(own, size.end)) {
+        char option = size.text[1];
+        if (option == 'V' || option == 'v') {
+            version_faked = 1;
+            version_answer = version_word(size.text + 2);
+        }
+        if (option == 'A' || option == 'a') arena_destroyed = 1;
     }
+    bool faked = version_faked || arena_destroyed;
     dos_test::Word status_file = dos_test::word_at(own, size.end);
     dos_test::Word program = dos_test::word_at(own, status_file.end);
     auto paragraphs = static_cast<std::uint16_t>(dos_test::number(size.text));
@@ -80,14 +107,15 @@ void run_in_block_main() {
 
     dos::CommandTail tail = dos::command_tail("", own.data + program.end, own.size - program.end);
     dos::FarAddress system = dos::get_vector(0x21);
-    if (fake_version) {
+    if (faked) {
         version_chain[0] = system.offset;
         version_chain[1] = system.segment;
+        own_segment = dos::our_segment();
         dos::set_vector(0x21, {dos::our_segment(), static_cast<std::uint16_t>(dos::offset_of(
-                                                       reinterpret_cast<const void*>(version_service)))});
+                                                       reinterpret_cast<const void*>(faked_services)))});
     }
     std::uint16_t error = dos::start_program(program.text, tail);
-    if (fake_version) dos::set_vector(0x21, system);
+    if (faked) dos::set_vector(0x21, system);
     while (count > 0) release(held[--count]);
     dos_test::record_outcome(status_file.text, error);
 }
@@ -95,5 +123,5 @@ void run_in_block_main() {
 }  // namespace
 
 namespace common {
-const Program this_program = {"RUNIN   ", run_in_block_main};
+const Program this_program = {"RUNIN   ", run_in_block_main, true};
 }

@@ -30,5 +30,5 @@ void run_tail_main() {
 }  // namespace
 
 namespace common {
-const Program this_program = {"RUNTAIL ", run_tail_main};
+const Program this_program = {"RUNTAIL ", run_tail_main, true};
 }

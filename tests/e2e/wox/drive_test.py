@@ -3,6 +3,7 @@ cannot be entered, and a treeinfo.wox that is no plain file."""
 
 import os
 import re
+import resource
 import socket
 import stat
 import subprocess
@@ -80,6 +81,23 @@ class DriveRoot(DriveCase):
                         with open(os.path.join(self.here, "treeinfo.wox"), "rb") as f:
                             self.assertEqual(f.read(), USERS_FILE)
                         self.assertFalse(os.path.exists(self.record), "a command ran")
+
+    def test_no_free_handle_is_too_many_files_not_a_missing_root(self):
+        """`ulimit -n 3`: standard input, output and error take every handle."""
+        drive = os.path.join(self.root, "drive")
+        os.makedirs(os.path.join(drive, "TOOLS", "ZIP"))
+        with open(os.path.join(drive, "treeinfo.wox"), "wb") as f:
+            f.write(INDEX)
+
+        def three_handles():
+            resource.setrlimit(resource.RLIMIT_NOFILE, (3, resource.getrlimit(resource.RLIMIT_NOFILE)[1]))
+
+        env = {k: v for k, v in os.environ.items() if k != "COMSPEC"}
+        env["WOX_ROOT"] = drive
+        run = subprocess.run([WOX, "zip"], cwd=self.here, env=env, stdin=subprocess.DEVNULL,
+                             capture_output=True, timeout=20, preexec_fn=three_handles)
+        self.assertEqual(run.returncode, 255, run)
+        self.assertRegex(run.stdout, REPORT.format("Too many files").encode())
 
     def test_a_root_through_a_link_or_relative_is_the_drive(self):
         os.mkdir(os.path.join(self.root, "drive"))

@@ -59,14 +59,18 @@ class RebuildAndJump(GeneratedDriveCase):
         self.assert_nothing_ran()
 
     def test_the_shell_follows_into_any_name(self):
-        # Names the listing leaves out, reached through an index of our own.
-        names = ["TRAIL\n\n", "-DASH", "Q'UO\"TE", "SP ACE ", "$(touch PWNED)"]
+        # Names the shells' syntax would take apart, through an index of our
+        # own; and a drive root whose own name ends in line ends.
+        names = ["-DASH", "Q'UO\"TE", "SP ACE ", "$(touch PWNED)"]
         for name in names:
             os.makedirs(os.path.join(self.root, name), exist_ok=True)
         with open(os.path.join(self.root, "treeinfo.wox"), "wb") as f:
-            f.write(b"C:.\r\n+----DASH\r\n+---Q'UO\"TE\r\n+---SP ACE \r\n+---$(touch PWNED)\r\n\\---TRAIL\n\n")
+            f.write(b"C:.\r\n+----DASH\r\n+---Q'UO\"TE\r\n+---SP ACE \r\n\\---$(touch PWNED)\r\n")
         steps = [(self.deep, [prefix], self.root, os.path.join(self.root, name), 0)
-                 for prefix, name in zip(["trail", "-d", "q'", "sp", "$("], names)]
+                 for prefix, name in zip(["-d", "q'", "sp", "$("], names)]
+        trailing = os.path.join(self.root, "TRAIL\n\n")
+        os.makedirs(os.path.join(trailing, "IN"))
+        steps += [(self.deep, [], trailing, trailing, 0), (self.deep, ["in"], trailing, os.path.join(trailing, "IN"), 0)]
         for shell in SHELLS:
             with self.subTest(shell=shell.name):
                 self.session(shell, steps)

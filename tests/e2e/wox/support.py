@@ -22,6 +22,8 @@ def drawable(name: bytes) -> bool:
     """Names the drawing can hold, hidden ones left out."""
     if not name or name[:1] in (b".", b" ", b"|", b"+"):
         return False
+    if b"/" in name or any(b"\xc2" + bytes([c]) in name for c in range(0x80, 0xA0)):
+        return False
     return not any(c < 32 or c == 127 or c == 92 for c in name)
 
 
@@ -65,7 +67,7 @@ WORDS = [
 ]
 # In the tree but not in the listing.
 UNDRAWN = ["back\\slash", "+plus", "|bar", " space-first", "ctl\x01char", "tab\tname",
-           "new\nline", ".hidden"]
+           "new\nline", "del\x7fname", "c1\x9bname", ".hidden"]
 
 
 def make_tree(root: str, seed: int = 3):

@@ -67,9 +67,32 @@ inline bool blank(const PtyTerminal& t) {
     return true;
 }
 
+// The terminal's own modes the program sets while it runs, and what puts
+// each back: keypad-transmit mode, and xterm's Meta sending ESC.
+struct TerminalMode {
+    const char* what;
+    std::string set, given_back;
+};
+inline const TerminalMode keypad_transmit{"keypad-transmit mode", "\033[?1h\033=", "\033[?1l\033>"};
+inline const TerminalMode meta_sends_escape{"Meta sending ESC", "\033[?1036s\033[?1036h", "\033[?1036r"};
+
+// Each mode set was given back after it was last set.
+inline void expect_modes_given_back(const PtyTerminal& t) {
+    for (const TerminalMode* m : {&keypad_transmit, &meta_sends_escape}) {
+        std::size_t set = t.output().rfind(m->set);
+        if (set == std::string::npos) continue;
+        std::size_t back = t.output().rfind(m->given_back);
+        EXPECT_TRUE(back != std::string::npos && back > set) << m->what << " not given back";
+    }
+    // terminfo's cnorm would stop a blinking cursor blinking: only the
+    // visibility is given back, the look stays the user's.
+    EXPECT_EQ(t.output().find("\033[?12l"), std::string::npos) << "the cursor's blinking changed";
+}
+
 inline void expect_given_back(const PtyTerminal& t) {
     EXPECT_TRUE(e2e::same_modes(t.modes(), t.original_modes()));
     EXPECT_TRUE(t.cursor_visible());
+    expect_modes_given_back(t);
 }
 
 inline void expect_normal_end(PtyTerminal& t) {

@@ -44,11 +44,16 @@ TEST(JobControl, StopGivesTheTerminalBackAndContinueRepaints) {
         EXPECT_TRUE(e2e::same_modes(t.modes(), t.original_modes())) << stop;
         EXPECT_TRUE(t.cursor_visible()) << stop;
         EXPECT_EQ(t.cursor_row() * 100 + t.cursor_column(), 2001) << "a fresh line below the menu, " << stop;
+        expect_modes_given_back(t);
+        std::size_t stopped_at = t.output().size();
         wipe(t);
         kill(t.pid(), SIGCONT);
         ASSERT_TRUE(t.wait_for([&] { return !t.stopped() && menu_shown(t); })) << stop << "\n" << t.picture();
         EXPECT_EQ(screen_rows(t), before) << stop;
         EXPECT_TRUE(raw(t.modes())) << stop;
+        for (const TerminalMode* m : {&keypad_transmit, &meta_sends_escape})
+            EXPECT_NE(t.output().find(m->set, stopped_at), std::string::npos)
+                << m->what << " taken again, " << stop;
         t.type("x");  // a key that brings the menu back, read raw
         t.scribble(17, 10, "###");
         t.type("x");
@@ -163,6 +168,28 @@ TEST(SmallScreens, TooFewRowsFailAtThePlacementEnoughRun) {
     }
 }
 
+// Under 61 columns the report's line is longer than a row: it goes on at
+// the start of the next one, as the terminal wraps it, not piled into the
+// last cell.
+TEST(SmallScreens, TheFailureReportWrapsAsTheTerminalDoes) {
+    const std::regex report("Illegal function call in module ZELTOMAR at address [0-9A-F]{4}:[0-9A-F]{4}");
+    for (int columns : {60, 40}) {
+        Launch l = zeltomar();
+        l.columns = columns;
+        PtyTerminal t(l);
+        ASSERT_TRUE(t.wait_for([&] { return t.row(t.cursor_row()) == "Hit any key to return to system"; }))
+            << columns << "\n"
+            << t.picture();
+        int prompt = t.cursor_row();
+        // The report, a line end, a blank line, the prompt.
+        std::string first = t.row(prompt - 3), rest = t.row(prompt - 2);
+        EXPECT_EQ(static_cast<int>(first.size()), columns) << t.picture();
+        EXPECT_TRUE(std::regex_match(first + rest, report)) << columns << "\n" << t.picture();
+        EXPECT_EQ(t.row(prompt - 1), "") << t.picture();
+        answer_the_report(t);
+    }
+}
+
 TEST(DumbTerminal, FailsAtStartWithTheTerminalUntouched) {
     Launch l = zeltomar();
     l.env = {"TERM=dumb"};
@@ -186,39 +213,84 @@ TEST(Resize, RepaintedFromTheProgramsOwnPicture) {
 
 // The PC keys the terminals send as sequences, at the menu: only a scan
 // code of 27 leaves and only 59 writes the elapsed line again; every other
-// key, whole, brings the menu back.
+// key, whole, brings the menu back. Each read as its terminal sends it.
 TEST(Keys, PcKeysAtTheMenu) {
+    enum Outcome { menu, elapsed_line, leaves };
     struct Case {
+        const char* term;
         const char* what;
         std::vector<std::string> pieces;  // typed 20 ms apart
-        bool leaves;
+        Outcome outcome;
     } cases[] = {
-        {"Alt-C (0,46)", {"\033c"}, false},
-        {"Shift-Tab (0,15)", {"\033[Z"}, false},
-        {"Shift-F1 (0,84)", {"\033[1;2P"}, false},
-        {"keypad 5 (0,76)", {"\033[E"}, false},
-        {"Ctrl-Up split across reads", {"\033", "[1;", "5A"}, false},
-        {"Alt-] (0,27)", {"\033]"}, true},
+        {"xterm", "Alt-C (0,46)", {"\033c"}, menu},
+        {"xterm", "Shift-Tab (0,15)", {"\033[Z"}, menu},
+        {"xterm", "Shift-F1 (0,84)", {"\033[1;2P"}, menu},
+        {"xterm", "keypad 5 (0,76)", {"\033[E"}, menu},
+        {"xterm", "Ctrl-Up split across reads", {"\033", "[1;", "5A"}, menu},
+        {"xterm", "Alt-] (0,27)", {"\033]"}, leaves},
+        {"xterm", "F1 (0,59)", {"\033OP"}, elapsed_line},
+        // st: Delete outside keypad mode, and in it, as its entry says
+        {"st-256color", "Delete outside keypad mode (0,83)", {"\033[P"}, menu},
+        {"st-256color", "Delete (0,83)", {"\033[3~"}, menu},
+        {"st-256color", "F1 (0,59)", {"\033OP"}, elapsed_line},
+        {"alacritty", "Delete (0,83)", {"\033[3~"}, menu},
+        {"tmux-256color", "Alt-] (0,27)", {"\033]"}, leaves},
     };
     for (const Case& c : cases) {
-        PtyTerminal t(zeltomar());
-        ASSERT_TRUE(to_menu(t)) << c.what;
+        std::string what = std::string(c.term) + ": " + c.what;
+        Launch l = zeltomar();
+        l.env = {std::string("TERM=") + c.term};
+        PtyTerminal t(l);
+        ASSERT_TRUE(to_menu(t)) << what;
         t.scribble(15, 10, "###");
         t.scribble(17, 10, "###");
         for (const std::string& piece : c.pieces) {
             t.type(piece);
             std::this_thread::sleep_for(20ms);
         }
-        if (c.leaves) {
+        if (c.outcome == leaves) {
             expect_normal_end(t);
-            EXPECT_TRUE(blank(t)) << c.what;
+            EXPECT_TRUE(blank(t)) << what;
             continue;
         }
-        ASSERT_TRUE(t.wait_for([&] { return menu_shown(t); })) << c.what;
-        EXPECT_EQ(t.text(15, 10, 3), "###") << c.what << ": no elapsed line";
-        EXPECT_FALSE(t.exited()) << c.what;
+        ASSERT_TRUE(t.wait_for([&] { return menu_shown(t); })) << what;
+        if (c.outcome == elapsed_line)
+            EXPECT_TRUE(t.wait_for([&] { return shows(t, 15, 10, " 0 seconds"); })) << what << "\n"
+                                                                                    << t.picture();
+        else
+            EXPECT_EQ(t.text(15, 10, 3), "###") << what << ": no elapsed line";
+        EXPECT_FALSE(t.exited()) << what;
         t.type("e");
         expect_normal_end(t);
+    }
+}
+
+// Keypad-transmit mode (so the keys are the ones the entry names) and, where
+// the terminal has xterm's meta modes, Meta sending ESC (so Alt-] arrives as
+// ESC ], not as a letter with the eighth bit): set before the first screen,
+// given back at the end, the cursor's look left alone.
+TEST(TerminalModes, SetWhileRunningGivenBackAtTheEnd) {
+    struct Case {
+        const char* term;
+        bool meta_modes;
+    } cases[] = {{"xterm", true}, {"xterm-256color", true}, {"alacritty", true}, {"st-256color", false}};
+    for (const Case& c : cases) {
+        Launch l = zeltomar();
+        l.env = {std::string("TERM=") + c.term};
+        PtyTerminal t(l);
+        ASSERT_TRUE(to_menu(t)) << c.term;
+        std::size_t first_screen = t.output().find("Zeltomar");
+        std::size_t keypad = t.output().find(keypad_transmit.set);
+        EXPECT_LT(keypad, first_screen) << c.term;
+        std::size_t meta = t.output().find(meta_sends_escape.set);
+        if (c.meta_modes)
+            EXPECT_LT(meta, first_screen) << c.term;
+        else
+            EXPECT_EQ(meta, std::string::npos) << c.term;
+        t.type("e");
+        expect_normal_end(t);
+        EXPECT_NE(t.output().rfind(keypad_transmit.given_back), std::string::npos) << c.term;
+        EXPECT_EQ(t.output().rfind("\033[?25h") != std::string::npos, true) << c.term;
     }
 }
 

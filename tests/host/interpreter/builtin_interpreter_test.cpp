@@ -93,6 +93,46 @@ TEST_F(BuiltinInterpreter, CdTakesAnyNameLiterally) {
     for (const std::string& entry : entries()) EXPECT_NE(entry, "PWNED");
 }
 
+// The system names the working directory its own way: physically past a
+// link, and, where case is ignored, by the spelling first opened. wox
+// names it by the path it entered, while that still leads there.
+TEST_F(BuiltinInterpreter, CdNamesTheDirectoryByThePathItEntered) {
+    make_dir("Real/Below");
+    fs::create_directory_symlink("Real", root() / "LINKED");
+    run("cd\\LINKED\\BELOW");
+    EXPECT_EQ(run("cd").out, "C:\\LINKED\\Below\n");
+    fs::rename(root() / "LINKED", root() / "MOVED");
+    EXPECT_EQ(run("cd").out, "C:\\Real\\Below\n");
+}
+
+// Only where a listing could have drawn: never off the drive, never
+// through a name the listing leaves out, and nothing of such a name shown.
+TEST_F(BuiltinInterpreter, CdGoesThroughNoNameTheListingLeavesOut) {
+    std::string outside = root().filename().string() + ".outside";
+    fs::create_directory(root().parent_path() / outside);
+    const char* refused[] = {"EVIL\x1b]52;c;aGk=\x07",
+                             "DEL\x7f",
+                             "C1\xc2\x9b"
+                             "2J",
+                             " LEAD",
+                             "+PLUS",
+                             "|BAR"};
+    make_dir("PROJ");
+    for (const char* name : refused) make_dir(std::string("PROJ/") + name);
+    std::vector<std::string> lines = {"cd\\PROJ/../../" + outside, "cd\\PROJ/..", "cd PROJ/../../" + outside};
+    for (const char* name : refused) lines.push_back(std::string("cd\\PROJ\\") + name);
+    for (const std::string& line : lines) {
+        Shown shown = run(line, common::RunOutcome::failed);
+        EXPECT_EQ(shown.err, "Invalid directory\n") << line;
+        EXPECT_EQ(shown.out, "") << line;
+        EXPECT_EQ(fs::current_path(), root()) << line;
+    }
+    // Up is as far as the root, written the DOS way.
+    run("cd\\PROJ\\..\\..\\..");
+    EXPECT_EQ(fs::current_path(), root());
+    fs::remove(root().parent_path() / outside);
+}
+
 TEST_F(BuiltinInterpreter, MessagesForWhatItCannotDo) {
     const std::pair<const char*, const char*> cases[] = {
         {"cd\\NOWHERE", "Invalid directory\n"},        {"dir", "Bad command or file name\n"},

@@ -104,6 +104,11 @@ const Case cases[] = {
     // tmux and screen send xterm's forms, screen's Home and End as VT220's
     {"tmux", "Ctrl-Right, Shift-F2", "\x1b[1;5C\x1b[1;2Q", {"0:116", "0:85"}},
     {"screen", "Home End", "\x1b[1~\x1b[4~", {"0:71", "0:79"}},
+    // st outside keypad mode: Delete (also keypad and Alt-Delete) and Insert
+    // as editing commands; its F1 is xterm's
+    {"st-256color", "Delete Insert", "\x1b[P\x1b[4h", {"0:83", "0:82"}},
+    {"st", "F1 and Shift-F1", "\x1bOP\x1b[1;2P", {"0:59", "0:84"}},
+    {"xterm", "a bare CSI P elsewhere is still F1", "\x1b[P", {"0:59"}},
 };
 
 TEST(KeyDecoder, SequencesOfEachTerminalAsPcKeys) {
@@ -122,6 +127,24 @@ TEST(KeyDecoder, ShiftedFunctionKeysByTerminal) {
     EXPECT_EQ(host::KeyDecoder::family_of("rxvt-unicode-256color"), Family::rxvt);
     EXPECT_EQ(host::KeyDecoder::family_of("tmux-256color"), Family::xterm);
     EXPECT_EQ(host::KeyDecoder::family_of(nullptr), Family::xterm);
+}
+
+// The terminal's own description first: its sequences are its keys, even
+// where a guess by the family would read them otherwise; the rest is read
+// by the family still.
+TEST(KeyDecoder, TheTerminalsOwnKeySequencesComeFirst) {
+    using host::pc::Named;
+    std::vector<host::KeyDecoder::KnownKey> known = {{"\x1b[P", Named::del},
+                                                     {"\x1b[11~", Named::f1},
+                                                     {"\x1b[11;5~", host::pc::function_key(5)},
+                                                     {"\x7f", Named::del}};
+    host::KeyDecoder d(Family::xterm, known);
+    std::string bytes = "\x1b[P\x1b[11;5~\x1b[11~\x1bOQ\x7f";
+    d.feed(bytes.data(), bytes.size());
+    Keys keys;
+    while (auto k = d.next(false)) keys.push_back(shown(*k));
+    // A single byte stays a character, whatever the description says.
+    EXPECT_EQ(keys, (Keys{"0:83", "0:63", "0:59", "0:60", "\x7f"}));
 }
 
 // Whatever arrives in pieces is one key as long as the pieces come in time;

@@ -1,6 +1,6 @@
-// Host paths as the drive, the interpreter's redirection and the hand-back
-// to the shell take them apart and put them together: plain text, no
-// look at the file system.
+// Host paths as the drive, the interpreter's redirection, the working
+// directory and the hand-back to the shell take them apart and put them
+// together: plain text, no look at the file system.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "host/interpreter/host_paths.h"
+#include "host/host_paths.h"
 
 namespace host {
 
