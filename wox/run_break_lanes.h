@@ -12,38 +12,34 @@
 namespace wox {
 namespace {
 
-// The bits of the 64 bytes at q that break a run whatever follows, and
-// those where a hyphen, the first byte of `wanted` and its last byte stand
-// where a whole occurrence would have them.
+// The bits of the 64 bytes at q that may break a run: those that break it
+// whatever follows, and those where a hyphen, the first byte of `wanted`
+// and its last byte stand where a whole occurrence would have them.
 template <class Lanes, bool One>
-inline std::uint64_t breaks_at(const char* q, Wanted wanted, std::uint64_t& candidates) {
+inline std::uint64_t breaks_at(const char* q, Wanted wanted) {
     std::uint64_t breaks = 0;
-    candidates = 0;
     for (std::size_t part = 0; part < marks_per_word; part += sizeof(Lanes)) {
         Lanes here = load<Lanes>(q + part), next = load<Lanes>(q + part + 1);
         Lanes candidate = is(here, '-') & is(next, wanted.data[0]);
         if (!One) candidate &= is(load<Lanes>(q + part + wanted.size), wanted.data[wanted.size - 1]);
-        Lanes breaking = (is(here, '\r') ^ is(next, '\n')) | is(here, 0) | is(here, 26);
+        Lanes breaking = (is(here, '\r') ^ is(next, '\n')) | is(here, 0) | is(here, 26) | candidate;
         breaks |= std::uint64_t{bits(breaking)} << part;
-        candidates |= std::uint64_t{bits(candidate)} << part;
     }
     return breaks;
 }
 
 // 64 bytes a step; stops at the first break, or where less than a step is
 // left before `to`, or too little before `end` for the last byte's lanes.
+// A step with a bit set is rare: its bits are told apart byte by byte, and
+// a candidate that is no whole occurrence is passed.
 template <class Lanes, bool One>
 inline std::size_t scan_steps(const char* p, std::size_t i, std::size_t to, std::size_t end, Wanted wanted) {
     for (; i + marks_per_word <= to && i + marks_per_word + wanted.size <= end; i += marks_per_word) {
-        std::uint64_t candidates;
-        std::uint64_t breaks = breaks_at<Lanes, One>(p + i, wanted, candidates);
-        // A candidate counts only before the first other break.
-        if (breaks) candidates &= (breaks & -breaks) - 1;
-        for (; candidates; candidates &= candidates - 1) {
-            std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(candidates));
-            if (can_occur(p + at, wanted.size, wanted)) return at;
+        for (std::uint64_t breaks = breaks_at<Lanes, One>(p + i, wanted); breaks; breaks &= breaks - 1) {
+            std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(breaks));
+            // A hyphen before a bare LF breaks as any byte there does.
+            if (p[at] != '-' || p[at + 1] == '\n' || can_occur(p + at, wanted.size, wanted)) return at;
         }
-        if (breaks) return i + static_cast<std::size_t>(__builtin_ctzll(breaks));
     }
     return i;
 }

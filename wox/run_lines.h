@@ -83,23 +83,27 @@ inline std::uint64_t starts(const RunMarks& marks, std::size_t k) {
     return marks.returns[k] << 2 | (k ? marks.returns[k - 1] >> 62 : 1);
 }
 
-// Turns the hyphen marks of words [0, end) into one bit a line: where its
-// first "---" begins, or its CR when it has none. A line's bit is found by
-// adding its start into the run of bytes that are neither: the carry stops
-// at the first that is. False, with the marks left half done, when a line
-// may be longer than a text, which the reader cuts, perhaps with its marker.
-inline bool mark_first_markers(const RunMarks& marks, std::size_t end) {
+// Turns the hyphen marks of the words from first_start's to `end` into one
+// bit a line, for the lines from first_start (where one starts) on: where
+// its first "---" begins, or its CR when it has none. A line's bit is found
+// by adding its start into the run of bytes that are neither: the carry
+// stops at the first that is. False, with the marks left half done, when a
+// line may be longer than a text, which the reader cuts, perhaps with its
+// marker.
+inline bool mark_first_markers(const RunMarks& marks, std::size_t first_start, std::size_t end) {
     constexpr std::size_t longest_words = common::Text::longest / word;
-    std::uint64_t hyphens = marks.hyphens[0], carry = 0;
-    for (std::size_t k = 0, without_cr = 0; k < end; ++k) {
+    std::size_t first = first_start / word;
+    std::uint64_t hyphens = marks.hyphens[first], carry = 0;
+    for (std::size_t k = first, without_cr = 0; k < end; ++k) {
         without_cr = marks.returns[k] ? 0 : without_cr + 1;
         if (without_cr >= longest_words) return false;
         std::uint64_t above = marks.hyphens[k + 1];
         std::uint64_t triples = hyphens & (hyphens >> 1 | above << 63) & (hyphens >> 2 | above << 62);
         std::uint64_t stops = triples | marks.returns[k], neither = ~stops;
+        std::uint64_t begins =
+            starts(marks, k) & (k == first ? ~below(first_start % word) : ~std::uint64_t{0});
         std::uint64_t sum;
-        carry = __builtin_add_overflow(neither, starts(marks, k), &sum) |
-                __builtin_add_overflow(sum, carry, &sum);
+        carry = __builtin_add_overflow(neither, begins, &sum) | __builtin_add_overflow(sum, carry, &sum);
         marks.hyphens[k] = (sum ^ neither) & stops;
         hyphens = above;
     }
@@ -121,11 +125,24 @@ inline std::uint64_t any_within(std::uint64_t low, std::uint64_t high, std::size
     return low;
 }
 
-// The lines before `from` that are lower than every line after them, as
-// visit_lowering_lines_backwards gives them, with the marks of words up to
-// from's made by mark_first_markers and the lowest column so far at most 65.
+// Where a search for lower lines came to: the lowest column so far, and
+// where the line that has it starts.
+struct Lowered {
+    std::size_t from;
+    std::size_t lowest;
+    bool done;  // the visit said so, the first line was done, or the root
+};
+
+// The lines that start in [floor, from) and are lower than every line after
+// them, as visit_lowering_lines_backwards gives them, with the marks of
+// those lines made by mark_first_markers and the lowest column so far at
+// most 65.
+inline std::size_t start_of(const RunMarks& marks, std::size_t at);
+inline std::size_t first_start_from(const RunMarks& marks, std::size_t first, std::size_t from);
+
 template <class Visit>
-void search_lower_lines(const PlainRun& run, std::size_t from, std::size_t lowest, Visit& visit) {
+Lowered search_lower_lines(const PlainRun& run, std::size_t floor, std::size_t from, std::size_t lowest,
+                           Visit& visit) {
     const std::uint64_t* marks = run.marks.hyphens;
     const std::uint64_t* returns = run.marks.returns;
     auto first_bit = [](const std::uint64_t* bits, std::size_t at) {  // the first set bit from `at` on
@@ -137,32 +154,49 @@ void search_lower_lines(const PlainRun& run, std::size_t from, std::size_t lowes
     auto last_bit = [](std::size_t k, std::uint64_t m) {
         return k * word + word - 1 - static_cast<std::size_t>(__builtin_clzll(m));
     };
-    auto start_of = [&](std::size_t at) {  // the start of the line that holds byte `at`
-        for (std::size_t k = at / word;; --k)
-            if (std::uint64_t s = starts(run.marks, k) & below(k == at / word ? at % word + 1 : word))
-                return last_bit(k, s);
-    };
-
-    std::size_t top = (from - 1) / word;
+    if (floor >= from) return Lowered{from, lowest, false};
+    std::size_t top = (from - 1) / word, bottom = floor / word;
     for (std::size_t k = top; lowest > 2;) {
-        std::uint64_t limit = below(from - k * word);
+        std::uint64_t limit =
+            below(from - k * word) & (k == bottom ? ~below(floor % word) : ~std::uint64_t{0});
         std::uint64_t here = marks[k] & limit, above = k < top ? marks[k + 1] : 0;
         std::uint64_t near = starts(run.marks, k) & limit & any_within(here, above, lowest - 1);
         std::uint64_t bare = here & returns[k];  // the ends of lines with no marker
         if ((near | bare) == 0) {
-            if (k == 0) return;
+            if (k == bottom) return Lowered{floor, lowest, floor == 0};
             --k;
             continue;
         }
         std::size_t start = near && (!bare || last_bit(k, near) > last_bit(k, bare))
                                 ? last_bit(k, near)
-                                : start_of(last_bit(k, bare));
+                                : start_of(run.marks, last_bit(k, bare));
         std::size_t mark = first_bit(marks, start), cr = first_bit(returns, start);
         lowest = mark == cr ? 0 : mark - start + 1;
-        if (!visit(LineView{run.lines.data + start, cr - start}, lowest) || start == 0) return;
+        if (!visit(LineView{run.lines.data + start, cr - start}, lowest) || start == 0)
+            return Lowered{start, lowest, true};
         from = start;
+        if (from == floor) return Lowered{floor, lowest, false};
         k = (from - 1) / word;
     }
+    return Lowered{from, lowest, true};
+}
+
+// The first line start in the words from `first` on, or `from` when none
+// comes before it.
+inline std::size_t first_start_from(const RunMarks& marks, std::size_t first, std::size_t from) {
+    for (std::size_t k = first; k * word < from; ++k)
+        if (std::uint64_t s = starts(marks, k)) {
+            std::size_t at = k * word + static_cast<std::size_t>(__builtin_ctzll(s));
+            return at < from ? at : from;
+        }
+    return from;
+}
+
+// The start of the line that holds byte `at`.
+inline std::size_t start_of(const RunMarks& marks, std::size_t at) {
+    for (std::size_t k = at / word;; --k)
+        if (std::uint64_t s = starts(marks, k) & below(k == at / word ? at % word + 1 : word))
+            return k * word + word - 1 - static_cast<std::size_t>(__builtin_clzll(s));
 }
 
 }  // namespace lowering
@@ -180,7 +214,7 @@ void search_lower_lines(const PlainRun& run, std::size_t from, std::size_t lowes
 template <class Visit>
 void visit_lowering_lines_backwards(const PlainRun& run, Visit&& visit) {
     using namespace lowering;
-    constexpr std::size_t one_by_one = 48, none = static_cast<std::size_t>(-1);
+    constexpr std::size_t one_by_one = 128, near_words = 64, none = static_cast<std::size_t>(-1);
     std::size_t lowest = none, seen = 0;
     bool stopped = false;
     auto lower = [&](LineView line, std::size_t column) {
@@ -195,10 +229,26 @@ void visit_lowering_lines_backwards(const PlainRun& run, Visit&& visit) {
     // Columns past what the search can see stay one by one, and so do the
     // runs that may hold a line longer than a text, whose marker the cut
     // can take off.
-    std::size_t top = (from - 1) / word;  // the last word with bytes before `from`
+    // The search looks near `from` first, where a drawing that often comes
+    // back to the root has its next root line, and marks the rest of the
+    // run only when it must.
     if (lowest <= word + 1) {
-        mark_run(run.lines.data, run.lines.size, 0, top + 2, run.marks);
-        if (mark_first_markers(run.marks, top + 1)) return search_lower_lines(run, from, lowest, visit);
+        std::size_t top = (from - 1) / word;  // the last word with bytes before `from`
+        std::size_t first = top > near_words ? top - near_words : 0;
+        mark_run(run.lines.data, run.lines.size, first ? first - 1 : 0, top + 2, run.marks);
+        std::size_t near = first ? first_start_from(run.marks, first, from) : 0;
+        if (mark_first_markers(run.marks, near, top + 1)) {
+            Lowered got = search_lower_lines(run, near, from, lowest, visit);
+            if (got.done) return;
+            from = got.from;
+            lowest = got.lowest;
+            top = (from - 1) / word;
+            mark_run(run.lines.data, run.lines.size, 0, top + 2, run.marks);
+            if (mark_first_markers(run.marks, 0, top + 1)) {
+                search_lower_lines(run, 0, from, lowest, visit);
+                return;
+            }
+        }
     }
     visit_lines_backwards(PlainRun{LineView{run.lines.data, from}, run.marks}, lower);
 }

@@ -43,6 +43,7 @@ TEST(RunBreak, FindsEachKindOfBreakAtEveryPlace) {
         {"Ctrl-Z", "\x1a", 0},
         {"CR without LF", "\r", 0},
         {"LF without CR", "\n", 1},
+        {"LF without CR after a hyphen", "-\n", 0},
         {"hyphen and the whole tail", "-ZIP", 0},
     };
     for (const Kind& kind : kinds) {
