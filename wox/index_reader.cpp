@@ -183,8 +183,9 @@ IndexLine IndexReader::read_line(Site site) {
         if (c == '\r' && !after_lf) {
             line = LineView{buffer_ + start, at - start};
             take();
-            // The LF that may follow can take a refill, which the line
-            // must not lie in.
+            // The LF that may follow, after any NULs, can take a refill,
+            // which the line must not lie in.
+            while (pos_ < len_ && buffer_[pos_] == 0) take();
             if (copied || pos_ == len_) {
                 ancestry_.add_to_line(line.data, line.size);
                 copied = true;

@@ -315,6 +315,9 @@ TEST(Lookup, EveryBlockSizeGivesTheModelsResult) {
         tools_tree(),
         header + "+---A\r\n|   +---B\0B\r\n|   |   \\---C\nC\r\n|   \\---D\r\n\\---E\r\n    \\---ZIP\r\n"s,
         "Tree\r\n\"C:.\"\r\r\n+---X-RAY\r\n|   \\---OLD\r\n\x1a\\---CHESS\r\n",
+        // NULs between a CR and what follows it, past every block's end.
+        header + "+---LET\r" + std::string(60, '\0') + "|   \\---ZIP\r" + std::string(50, '\0') +
+            "\n+---B\r\n",
     };
     for (const std::string& index : indexes) {
         for (const char* tail : {"let", "zip", "s", "ray", "old", "chess", "xyz", "b", "c", "d"}) {
