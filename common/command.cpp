@@ -14,7 +14,7 @@ Text command_tail() {
 }
 
 bool run_command(const Text& line, Site site) {
-    if (line.length() > longest_command_line) fail(Failure::illegal_function_call, site);
+    if (line.length() > platform().longest_command_line()) fail(Failure::illegal_function_call, site);
     switch (platform().run_command(Bytes{line.data(), line.length()})) {
     case RunOutcome::ran:
         return true;

@@ -11,11 +11,10 @@ namespace common {
 // leading spaces, with a-z made capitals; trailing spaces stay.
 Text command_tail();
 
-// The longest command line the interpreter takes.
-constexpr std::size_t longest_command_line = 124;
-
 // Hands one command line to the command interpreter and waits for it.
-// Whether it went well, as far as the interpreter tells.
+// Whether it went well, as far as the interpreter tells. A line longer
+// than the platform's interpreter takes is never cut: it is "Illegal
+// function call", and nothing runs.
 bool run_command(const Text& line, Site site = Site::here());
 
 }  // namespace common

@@ -117,6 +117,8 @@ public:
     virtual std::size_t read_block_size() = 0;
 
     // ---- the command interpreter ----
+    // The longest command line that reaches the interpreter whole.
+    virtual std::size_t longest_command_line() = 0;
     // Runs one command line and waits for it.
     virtual RunOutcome run_command(Bytes line) = 0;
 

@@ -1,17 +1,7 @@
 #include "common/string_space.h"
 
 #include "common/failure.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define COMMON_POOL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define COMMON_POOL_ASAN 1
-#endif
-#endif
-#if defined(COMMON_POOL_ASAN)
-#include <sanitizer/asan_interface.h>
-#endif
+#include "common/poison.h"
 
 namespace common {
 
@@ -40,19 +30,15 @@ char* data_of(void* header) { return static_cast<char*>(header) + header_size; }
 // Room that no block holds any more: whoever still looks into it is wrong,
 // and the test and sanitizer builds make sure it shows.
 void seal([[maybe_unused]] char* p, [[maybe_unused]] std::size_t n) {
-#if defined(COMMON_POOL_ASAN)
-    __asan_poison_memory_region(p, n);
+#if defined(COMMON_POISON_ASAN)
+    poison(p, n);
 #elif defined(COMMON_POOL_CHECKS)
     __builtin_memset(p, 0xA5, n);
 #endif
 }
 
 // Room about to be used again, for a header or a block's bytes.
-void open_up([[maybe_unused]] char* p, [[maybe_unused]] std::size_t n) {
-#if defined(COMMON_POOL_ASAN)
-    __asan_unpoison_memory_region(p, n);
-#endif
-}
+void open_up(char* p, std::size_t n) { unpoison(p, n); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "host/capitals.h"
 #include "host/errors.h"
 #include "host/help_and_version.h"
 #include "host/interpreter/interpreter.h"
@@ -26,7 +27,7 @@ alignas(16) char text_pool[8u << 20];
 }  // namespace
 
 HostPlatform::HostPlatform(int argc, char** argv, AtEnd at_end)
-    : tail_(joined_arguments(argc, argv)),
+    : tail_(in_capitals(joined_arguments(argc, argv))),
       drive_(Drive::from_environment()),
       at_end_(std::move(at_end)),
       stdout_is_console_(is_controlling_terminal(STDOUT_FILENO)) {
@@ -84,10 +85,14 @@ void HostPlatform::close(common::Handle h) {
     ::close(h);
 }
 
+std::size_t HostPlatform::longest_command_line() {
+    return comspec() ? longest_comspec_line() : longest_builtin_line();
+}
+
 common::RunOutcome HostPlatform::run_command(common::Bytes line) {
     std::string_view text(line.data, line.size);
     const Drive& on = drive();
-    if (const char* comspec = std::getenv("COMSPEC"); comspec && *comspec) return run_comspec(comspec, text);
+    if (const char* named = comspec()) return run_comspec(named, text);
     return run_builtin(text, on);
 }
 

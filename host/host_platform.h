@@ -23,6 +23,8 @@ public:
     void suspend_break() override;
     bool is_console(common::StdHandle h) override;
     common::Memory text_storage() override;
+    // Already in capitals, every letter's (host/capitals.h), as the index
+    // shows the drive's names.
     common::Bytes raw_command_tail() override { return {tail_.data(), tail_.size()}; }
     [[noreturn]] void end(std::uint8_t status) override;
 
@@ -33,6 +35,7 @@ public:
     void close(common::Handle h) override;
     std::size_t read_block_size() override { return 64 * 1024; }
 
+    std::size_t longest_command_line() override;
     common::RunOutcome run_command(common::Bytes line) override;
 
     void direct_output(char c) override;

@@ -10,6 +10,7 @@ g++
 cmake
 ninja-build
 libncurses-dev
+libunistring-dev
 "
 package_packages="
 dpkg-dev

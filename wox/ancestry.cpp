@@ -1,5 +1,6 @@
 #include "wox/ancestry.h"
 
+#include "common/poison.h"
 #include "common/string_space.h"
 #include "common/text.h"
 #include "wox/run_lines.h"
@@ -15,6 +16,17 @@ constexpr std::size_t growth_step = 512;
 }  // namespace
 
 Ancestry::~Ancestry() { common::string_space().release(block_); }
+
+Ancestry::Opened::Opened(Ancestry& ancestry) : ancestry_(ancestry) {
+    if (ancestry_.opened_++ == 0 && ancestry_.block_) common::unpoison(ancestry_.block_, ancestry_.capacity_);
+}
+
+Ancestry::Opened::~Opened() {
+    Ancestry& a = ancestry_;
+    if (--a.opened_ > 0 || !a.block_) return;
+    std::size_t used = a.kept_bytes_ + a.line_size_;
+    common::poison(a.block_ + used, a.capacity_ - a.depth_ * sizeof(Entry) - used);
+}
 
 void Ancestry::make_room(std::size_t bytes, std::size_t entries) {
     std::size_t need = kept_bytes_ + line_size_ + bytes + (depth_ + entries) * sizeof(Entry);
@@ -39,6 +51,7 @@ void Ancestry::push(std::size_t at, std::size_t size, std::size_t column) {
 }
 
 void Ancestry::pop() {
+    Opened opened(*this);
     --depth_;
     kept_bytes_ = depth_ ? entry(depth_ - 1).at + entry(depth_ - 1).size : 0;
 }
@@ -46,6 +59,7 @@ void Ancestry::pop() {
 // Room a long line left behind goes back to the string space once it is
 // worth more than a few steps of growth, for the texts made after it.
 void Ancestry::start_line() {
+    Opened opened(*this);
     line_size_ = 0;
     std::size_t table = depth_ * sizeof(Entry), used = kept_bytes_ + table;
     if (capacity_ - used <= 8 * growth_step) return;
@@ -56,6 +70,7 @@ void Ancestry::start_line() {
 }
 
 void Ancestry::add_to_line(const char* bytes, std::size_t count) {
+    Opened opened(*this);
     if (line_size_ + count > common::Text::longest) count = common::Text::longest - line_size_;
     if (count == 0) return;
     make_room(count, 0);
@@ -64,6 +79,7 @@ void Ancestry::add_to_line(const char* bytes, std::size_t count) {
 }
 
 void Ancestry::keep_line_being_read(std::size_t column) {
+    Opened opened(*this);
     std::size_t was_at = kept_bytes_, size = line_size_;
     line_size_ = 0;
     drop_for(column);
@@ -74,6 +90,7 @@ void Ancestry::keep_line_being_read(std::size_t column) {
 }
 
 void Ancestry::keep(LineView line, std::size_t column) {
+    Opened opened(*this);
     line_size_ = 0;
     drop_for(column);
     make_room(line.size, 1);
@@ -88,6 +105,7 @@ void Ancestry::keep(LineView line, std::size_t column) {
 // turned round, moved down onto what the run leaves of the chain below, and
 // their bytes copied in.
 void Ancestry::keep_run(const PlainRun& run) {
+    Opened opened(*this);
     line_size_ = 0;
     std::size_t below = depth_;
     std::size_t lowest = static_cast<std::size_t>(-1);

@@ -27,6 +27,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/poison.h"
+#include "common/text.h"
 #include "wox/index_line.h"
 #include "wox/run_break.h"
 
@@ -50,6 +52,18 @@ public:
     // up to the longest text; what goes past that is cut off.
     void start_line();
     void add_to_line(const char* bytes, std::size_t count);
+    // One character more, as the header's items come: in place while there
+    // is room.
+    void add_to_line(char c) {
+        std::size_t at = kept_bytes_ + line_size_;
+        if (line_size_ < common::Text::longest && at < capacity_ - depth_ * sizeof(Entry)) {
+            common::unpoison(block_ + at, 1);
+            block_[at] = c;
+            ++line_size_;
+        } else {
+            add_to_line(&c, 1);
+        }
+    }
     // Good until the next call that changes the ancestry.
     LineView line_being_read() const { return LineView{block_ + kept_bytes_, line_size_}; }
 
@@ -94,6 +108,20 @@ private:
         return reinterpret_cast<const Entry*>(block_ + capacity_)[-1 - static_cast<long>(i)];
     }
     void drop_for(std::size_t column) { drop_from(column <= root_column ? 0 : column); }
+
+    // In the sanitizer builds the room between the lines' bytes and the
+    // entries is poisoned between calls, so that nothing reads or writes
+    // there unseen; a call that changes the ancestry opens it meanwhile.
+    class Opened {
+    public:
+        explicit Opened(Ancestry& ancestry);
+        ~Opened();
+        Opened(const Opened&) = delete;
+        Opened& operator=(const Opened&) = delete;
+
+    private:
+        Ancestry& ancestry_;
+    };
     void make_room(std::size_t bytes, std::size_t entries);
     void push(std::size_t at, std::size_t size, std::size_t column);
     void copy_in(std::size_t from_entry, const char* base);
@@ -103,6 +131,7 @@ private:
     std::size_t depth_ = 0;
     std::size_t kept_bytes_ = 0;  // the kept lines' bytes; the line being read follows
     std::size_t line_size_ = 0;
+    int opened_ = 0;  // calls under way that have the room open
 };
 
 }  // namespace wox

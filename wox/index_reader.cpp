@@ -23,6 +23,21 @@ std::size_t find_special(const char* p, std::size_t from, std::size_t to) {
     return to;
 }
 
+// The bytes read begin on a cache line where the scans load many at a
+// time, so that no load straddles two lines; the byte before them is the
+// room to put a CR back.
+#if defined(__SSE2__)
+constexpr std::size_t data_alignment = 64;
+#else
+constexpr std::size_t data_alignment = 1;
+#endif
+
+char* before_aligned(char* storage) {
+    auto first = reinterpret_cast<std::uintptr_t>(storage) + 1;
+    auto aligned = (first + data_alignment - 1) / data_alignment * data_alignment;
+    return storage + (aligned - first);
+}
+
 // Room for the marks of a whole block.
 std::uint64_t* mark_words(std::size_t block) {
     std::size_t words = block / marks_per_word + 1;
@@ -34,7 +49,8 @@ std::uint64_t* mark_words(std::size_t block) {
 IndexReader::IndexReader(common::Handle handle, std::size_t block, LineView wanted, Ancestors ancestors)
     : handle_(handle),
       capacity_(block),
-      buffer_(common::string_space().allocate(block + 1)),
+      storage_(common::string_space().allocate(block + data_alignment)),
+      buffer_(before_aligned(storage_)),
       marks_{mark_words(block), mark_words(block)},
       wanted_{wanted.data, wanted.size},
       ancestors_(ancestors) {}
@@ -43,7 +59,7 @@ IndexReader::~IndexReader() {
     auto& space = common::string_space();
     space.release(reinterpret_cast<char*>(marks_.hyphens));
     space.release(reinterpret_cast<char*>(marks_.returns));
-    space.release(buffer_);
+    space.release(storage_);
 }
 
 // The line read last joins the ancestry before anything can overwrite it.
@@ -112,10 +128,7 @@ LineView IndexReader::read_item(Site site) {
     if (peek() < 0) common::fail(Failure::input_past_end_of_file, site);
 
     ancestry_.start_line();
-    auto keep = [this](int c) {
-        char ch = static_cast<char>(c);
-        ancestry_.add_to_line(&ch, 1);
-    };
+    auto keep = [this](int c) { ancestry_.add_to_line(static_cast<char>(c)); };
 
     if (peek() == '"') {
         take();

@@ -74,6 +74,7 @@ private:
     std::size_t capacity_;
     // The bytes read lie from buffer_[1] on: the byte before them is room
     // to put a CR back, as an item that must leave it does.
+    char* storage_;
     char* buffer_;
     RunMarks marks_;
     Wanted wanted_;

@@ -24,7 +24,7 @@ LineView drop_group(LineView slot) {
 // "cd" and the path must fit one command line. A longer path could never
 // be handed over, so it fails as the hand-over would, before any text of
 // that length is made: a long name cannot run the text storage out.
-constexpr std::size_t longest_path = common::longest_command_line - 2;
+std::size_t longest_path() { return common::platform().longest_command_line() - 2; }
 
 // Where a path too long to hand over fails; or, with `too_long` given,
 // the flag set instead, and no path.
@@ -35,7 +35,7 @@ struct WhenTooLong {
 
 // "\NAME" in front of the path gathered so far; false when it would not fit.
 bool put_name_in_front(LineView name, Text& path, WhenTooLong when_too_long) {
-    if (1 + name.size + path.length() > longest_path) {
+    if (1 + name.size + path.length() > longest_path()) {
         if (!when_too_long.too_long) common::fail(Failure::illegal_function_call, when_too_long.hand_over);
         *when_too_long.too_long = true;
         return false;

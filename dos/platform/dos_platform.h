@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/platform.h"
+#include "dos/platform/interpreter.h"
 #include "dos/platform/screen.h"
 
 namespace dos {
@@ -26,6 +27,7 @@ public:
     // A sector at a time, as DOS buffers it anyway.
     std::size_t read_block_size() override { return 512; }
 
+    std::size_t longest_command_line() override { return longest_interpreter_line; }
     common::RunOutcome run_command(common::Bytes line) override;
 
     void direct_output(char c) override;

@@ -23,8 +23,8 @@ void line_end_if_on_last_row() {
 
 }  // namespace
 
-// "/C " and the longest command line fill the child's tail area exactly;
-// its CR then falls outside, and the count says where the text ends.
+// "/C ", the longest command line and its CR fill the child's tail area
+// exactly; the frame hands over nothing longer.
 common::RunOutcome run_interpreter(common::Bytes line) {
     Interpreter path = interpreter_path();
     CommandTail tail = command_tail("/C ", line.data, line.size);

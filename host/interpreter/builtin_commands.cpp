@@ -88,7 +88,13 @@ int tree(const std::string& arguments) {
         say_message(bad.c_str());
         return 1;
     }
-    int error = draw_tree(working_directory(), STDOUT_FILENO, true);
+    // Every rebuild, by hand or by the timer, leaves out what the user asks;
+    // patterns that cannot be read are said, and the tree drawn without them.
+    WalkSettings settings;
+    std::string unreadable;
+    settings.exclusions = Exclusions::from_user_settings(&unreadable);
+    if (!unreadable.empty()) say_message(("Exclusions not readable - " + unreadable).c_str());
+    int error = draw_tree(working_directory(), STDOUT_FILENO, true, settings);
     if (error == 0) return 0;
     say_message(tree_failure(error).c_str());
     return 1;

@@ -33,12 +33,11 @@ private:
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool same_capitals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-    return true;
-}
+// An ASCII name in capitals sorts before every other spelling of it, so it
+// is tried first. Beyond ASCII a small letter may sort before its capital
+// (y with diaeresis before its capital), so such a name takes its place
+// among its twins, which only a read of the directory finds.
+bool tried_first(std::string_view name) { return is_ascii(name); }
 
 // Trying one spelling costs a lookup of its own, reading a directory a
 // small part of that per entry (about 1/20 where we measured). A directory's
@@ -51,16 +50,45 @@ bool cheaper_to_try_each(int dir_fd, std::uint64_t spellings) {
     return spellings <= budget;
 }
 
-// Spelling number `n` of `name`: the k-th letter from the left in small
-// letters where bit (letters - 1 - k) of n is set. Counting up from 0 gives
-// the spellings in byte order, all capitals first.
-std::string spelling(std::string_view name, const std::vector<std::size_t>& letters, std::uint64_t n) {
-    std::string s(name);
-    for (std::size_t k = 0; k < letters.size(); ++k) {
-        char& c = s[letters[k]];
-        bool small = (n >> (letters.size() - 1 - k)) & 1;
-        c = small ? static_cast<char>(ascii_upper(c) - 'A' + 'a') : ascii_upper(c);
+// An ASCII letter is spelt as its capital, its small letter, or for I and
+// S also a small letter beyond ASCII whose capital it is: in byte order.
+// Guesses keep to the first two.
+enum class Spelt { in_ascii, every_way };
+
+std::uint64_t ways_to_spell(char letter, Spelt how) {
+    return how == Spelt::in_ascii || other_small_letter(ascii_upper(letter)).empty() ? 2 : 3;
+}
+
+// How many spellings an ASCII name has; more than `most` is `most` + 1.
+std::uint64_t spellings_of(std::string_view name, const std::vector<std::size_t>& letters, std::uint64_t most,
+                           Spelt how) {
+    std::uint64_t count = 1;
+    for (std::size_t at : letters) {
+        count *= ways_to_spell(name[at], how);
+        if (count > most) return most + 1;
     }
+    return count;
+}
+
+// Spelling number `n` of `name`: its digits, the first letter's the most
+// significant, choose each letter's way. Counting up from 0 gives the
+// spellings in byte order, all capitals first.
+std::string spelling(std::string_view name, const std::vector<std::size_t>& letters, std::uint64_t n,
+                     Spelt how) {
+    std::vector<std::uint64_t> way(letters.size());
+    for (std::size_t k = letters.size(); k-- > 0; n /= ways_to_spell(name[letters[k]], how))
+        way[k] = n % ways_to_spell(name[letters[k]], how);
+    std::string s;
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < letters.size(); ++k) {
+        s.append(name.substr(from, letters[k] - from));
+        char capital = ascii_upper(name[letters[k]]);
+        if (way[k] == 0) s += capital;
+        if (way[k] == 1) s += static_cast<char>(capital - 'A' + 'a');
+        if (way[k] == 2) s.append(other_small_letter(capital));
+        from = letters[k] + 1;
+    }
+    s.append(name.substr(from));
     return s;
 }
 
@@ -111,14 +139,15 @@ std::optional<std::string> one_entry_for_every_spelling(int dir_fd, std::string_
 }
 
 // The spellings worth trying in a directory that cannot be read: every one
-// while that stays cheap, else the usual ones (all small, and each word
-// begun with a capital, or only the first), in byte order.
+// in ASCII while that stays cheap, else the usual ones (all small, and each
+// word begun with a capital, or only the first), in byte order.
 std::vector<std::string> guessed_spellings(std::string_view name, const std::vector<std::size_t>& letters) {
-    constexpr std::size_t most_letters_tried_every_way = 14;
+    constexpr std::uint64_t most_tried_every_way = std::uint64_t{1} << 14;
     std::vector<std::string> guesses;
-    if (letters.size() <= most_letters_tried_every_way) {
-        for (std::uint64_t n = 0; n < (std::uint64_t{1} << letters.size()); ++n)
-            guesses.push_back(spelling(name, letters, n));
+    if (std::uint64_t every = spellings_of(name, letters, most_tried_every_way, Spelt::in_ascii);
+        every <= most_tried_every_way) {
+        for (std::uint64_t n = 0; n < every; ++n)
+            guesses.push_back(spelling(name, letters, n, Spelt::in_ascii));
         return guesses;
     }
     std::string small(name), words(name), first(name);
@@ -144,11 +173,13 @@ bool for_each_twin(int dir_fd, std::string_view name, Take take) {
     std::vector<std::size_t> letters;
     for (std::size_t i = 0; i < name.size(); ++i)
         if (is_letter(name[i])) letters.push_back(i);
-    if (letters.empty()) return false;
+    if (letters.empty() && tried_first(name)) return false;
 
-    if (letters.size() < 64 && cheaper_to_try_each(dir_fd, std::uint64_t{1} << letters.size())) {
-        for (std::uint64_t n = 0; n < (std::uint64_t{1} << letters.size()); ++n) {
-            std::string twin = spelling(name, letters, n);
+    constexpr std::uint64_t most_spellings = std::uint64_t{1} << 62;
+    std::uint64_t spellings = spellings_of(name, letters, most_spellings, Spelt::every_way);
+    if (tried_first(name) && spellings <= most_spellings && cheaper_to_try_each(dir_fd, spellings)) {
+        for (std::uint64_t n = 0; n < spellings; ++n) {
+            std::string twin = spelling(name, letters, n, Spelt::every_way);
             if (twin != name && take(twin)) return true;
         }
         return false;
@@ -157,7 +188,7 @@ bool for_each_twin(int dir_fd, std::string_view name, Take take) {
     // system can be asked for.
     std::optional<std::vector<std::string>> held = entries_like(dir_fd, name);
     for (const std::string& twin : held ? *held : guessed_spellings(name, letters))
-        if (twin != name && take(twin)) return true;
+        if ((twin != name || !tried_first(name)) && take(twin)) return true;
     return false;
 }
 
@@ -191,7 +222,7 @@ public:
             if (enter(*stored, false) || enter(*stored, true)) return found;
             return std::nullopt;
         }
-        if (enter(name, false)) return found;
+        if (tried_first(name) && enter(name, false)) return found;
         if (for_each_twin(dir_fd, name, [&](const std::string& twin) { return enter(twin, false); }))
             return found;
         // Not on the listing's way: a link or such, by its name as written.
@@ -201,7 +232,7 @@ public:
 
 private:
     static std::optional<std::string> file(int dir_fd, const std::string& path, std::string_view name) {
-        if (exists(dir_fd, name)) return joined(path, name);
+        if (tried_first(name) && exists(dir_fd, name)) return joined(path, name);
         std::optional<std::string> found;
         for_each_twin(dir_fd, name, [&](const std::string& twin) {
             if (!exists(dir_fd, twin)) return false;

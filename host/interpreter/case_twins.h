@@ -12,8 +12,10 @@
 // The exact name is tried first. For a name in capitals that is the
 // listing's own order, since a capital sorts before its small letter; for a
 // name with small letters (which no listing of ours writes) it is the name
-// as written. When the exact name is a directory and the rest of the path
-// is found under it, nothing else is looked at: no directory is read. Only
+// as written. A name beyond ASCII is the exception: there a small letter
+// may sort first, so its twins, the name among them, are always read.
+// When the exact name is a directory and the rest of the path is found
+// under it, nothing else is looked at: no directory is read. Only
 // a miss brings in the other twins, found either by trying each spelling
 // in order (cheap for a few letters in a wide directory) or by reading the
 // directory once, whichever costs less; both give the same twins in the

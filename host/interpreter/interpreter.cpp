@@ -1,16 +1,36 @@
 #include "host/interpreter/interpreter.h"
 
+#include <limits.h>
 #include <spawn.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
+#include "common/text.h"
 #include "host/signals.h"
 #include "host/system_io.h"
 
 extern char** environ;
 
 namespace host {
+
+const char* comspec() {
+    const char* named = std::getenv("COMSPEC");
+    return named && *named ? named : nullptr;
+}
+
+// The kernel takes an argument of up to 32 pages (MAX_ARG_STRLEN), its NUL
+// included.
+std::size_t longest_comspec_line() {
+    long page = sysconf(_SC_PAGESIZE);
+    std::size_t longest_argument = 32 * static_cast<std::size_t>(page > 0 ? page : 4096) - 1;
+    return std::min<std::size_t>(longest_argument, common::Text::longest);
+}
+
+std::size_t longest_builtin_line() { return PATH_MAX - 1; }
 
 common::RunOutcome run_comspec(const char* comspec, std::string_view line) {
     std::string text(line);

@@ -41,17 +41,6 @@ void read_entries(int fd, const PrunedMounts::Place* mounts, std::vector<Subdire
     });
 }
 
-// As the names compare when both are in capitals.
-int compare_in_capitals(const std::string& a, const std::string& b) {
-    std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        auto upper_a = static_cast<unsigned char>(ascii_upper(a[i]));
-        auto upper_b = static_cast<unsigned char>(ascii_upper(b[i]));
-        if (upper_a != upper_b) return upper_a < upper_b ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
-}
-
 }  // namespace
 
 void read_subdirectories(int dir_fd, const PrunedMounts::Place* mounts, std::vector<Subdirectory>& out) {

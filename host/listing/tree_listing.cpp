@@ -92,13 +92,24 @@ private:
         std::size_t next;  // the next child to draw
     };
 
+    // The drive shows its names in capitals. An ASCII name keeps its
+    // length, so it is drawn and then made capitals in place.
     void line(Sibling self, const std::string& name) {
+        if (!is_ascii(name)) {
+            draw(self, in_capitals(name));
+            return;
+        }
+        char* drawn = draw(self, name);
+        for (char& c : std::span(drawn, name.size())) c = ascii_upper(c);
+    }
+
+    // Where the name stands in the line drawn, until the next one.
+    char* draw(Sibling self, std::string_view name) {
         std::size_t depth = ancestors_.size() + 1;
         char* at = out_.reserve(common::line_size(depth, name.size()));
         std::size_t size = common::draw_line(ancestors_.data(), depth, self, name.data(), name.size(), at);
-        // The drive shows its names in capitals.
-        for (char& c : std::span(at + size - name.size() - 2, name.size())) c = ascii_upper(c);
         out_.commit(size);
+        return at + size - name.size() - 2;
     }
 
     TreeWalk& walk_;

@@ -18,7 +18,8 @@ namespace host {
 // (pruned_mounts.h) when the mounts below cannot be known (nothing is
 // written either).
 int draw_tree(const std::string& host_dir, int out_fd, bool show_progress);
-// The same with the walk's reads shared out another way.
+// The same with the walk's reads shared out another way, or some of the
+// tree left out.
 int draw_tree(const std::string& host_dir, int out_fd, bool show_progress, const WalkSettings& settings);
 
 }  // namespace host

@@ -96,7 +96,9 @@ struct TreeWalk::Reader {
 };
 
 TreeWalk::TreeWalk(std::string root_path, const WalkSettings& settings)
-    : root_path_(std::move(root_path)), most_ahead_(std::max<std::size_t>(settings.most_ahead, 1)) {
+    : root_path_(std::move(root_path)),
+      exclusions_(settings.exclusions),
+      most_ahead_(std::max<std::size_t>(settings.most_ahead, 1)) {
     // With one processor, handing each directory to a reader and waiting
     // for it only adds the switches between them.
     unsigned count = processors();
@@ -281,6 +283,7 @@ void TreeWalk::read(WalkedDir& dir, Reader& reader, std::vector<Batch>* local) {
     int fd =
         dir.depth == 0 ? openat(root_fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : reader.chain.open(dir);
     if (fd >= 0) read_subdirectories(fd, dir.mounts, found);
+    if (!exclusions_.empty()) leave_out_excluded(dir, found);
     if (fd < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOMEM)) {
         int none = 0;
         shortage_.compare_exchange_strong(none, errno);
@@ -344,6 +347,32 @@ bool TreeWalk::waiting_on_disk() {
     if (slow * 2 <= judged) return false;
     on_disk_.store(true, std::memory_order_relaxed);
     return true;
+}
+
+// What the user excludes is never read, nor anything below it.
+void TreeWalk::leave_out_excluded(const WalkedDir& dir, std::vector<Subdirectory>& found) const {
+    std::string path = exclusions_.by_path() ? path_of(dir) : std::string();
+    const std::size_t stem = path.size();
+    std::erase_if(found, [&](const Subdirectory& sub) {
+        if (exclusions_.by_path()) {
+            path.resize(stem);
+            path += '/';
+            path += sub.name;
+        }
+        return exclusions_.excludes(sub.name.c_str(), path);
+    });
+}
+
+// Its ancestors' names stay until all below them is drawn.
+std::string TreeWalk::path_of(const WalkedDir& dir) const {
+    std::vector<const WalkedDir*> way_down;
+    for (const WalkedDir* at = &dir; at->depth > 0; at = at->parent) way_down.push_back(at);
+    std::string path = root_path_ == "/" ? "" : root_path_;
+    for (auto at = way_down.rbegin(); at != way_down.rend(); ++at) {
+        path += '/';
+        path += (*at)->name;
+    }
+    return path;
 }
 
 void TreeWalk::forget_below(WalkedDir& dir) {

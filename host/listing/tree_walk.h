@@ -28,7 +28,9 @@
 #include <thread>
 #include <vector>
 
+#include "host/listing/exclusions.h"
 #include "host/listing/pruned_mounts.h"
+#include "host/listing/subdirectories.h"
 #include "host/listing/walk_settings.h"
 #include "host/listing/walked_dir.h"
 
@@ -78,6 +80,8 @@ private:
     static bool drawn_before(const WalkedDir* a, const WalkedDir* b);
     void read_some(std::vector<Batch>& local, Reader& reader);
     void read(WalkedDir& dir, Reader& reader, std::vector<Batch>* local);
+    void leave_out_excluded(const WalkedDir& dir, std::vector<Subdirectory>& found) const;
+    std::string path_of(const WalkedDir& dir) const;
     bool may_read_ahead() const;
     bool reading_close_behind(std::size_t drawn) const;
     // Directories read but not yet drawn that are always let be.
@@ -88,6 +92,7 @@ private:
     void free_tree();
 
     std::string root_path_;
+    Exclusions exclusions_;
     int root_fd_ = -1;
     std::atomic<int> shortage_{0};
     PrunedMounts mounts_;

@@ -68,6 +68,24 @@ class UnitsTest(unittest.TestCase):
                 with open(os.path.join(root, "treeinfo.wox"), "rb") as f:
                     self.assertIn(b"\\---TOOLS\r\n    \\---BIN\r\n", f.read())
 
+    def test_the_service_leaves_out_what_the_users_configuration_excludes(self):
+        # The user manager knows nothing of a shell's variables: the file in
+        # the configuration folder is what reaches the timer's rebuild.
+        for pattern in ("node_modules", "~/Tools/node_modules"):
+            with self.subTest(pattern=pattern), tempfile.TemporaryDirectory() as home:
+                os.makedirs(os.path.join(home, "Tools", "node_modules", "left-pad"))
+                os.makedirs(os.path.join(home, "Tools", "bin"))
+                os.makedirs(os.path.join(home, ".config", "wox"))
+                with open(os.path.join(home, ".config", "wox", "exclude"), "w") as f:
+                    f.write(pattern + "\n")
+                env = {"HOME": home, "PATH": os.environ["PATH"]}
+                done = subprocess.run(exec_start(SERVICE), cwd=home, env=env, stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                      start_new_session=True, timeout=60)
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                with open(os.path.join(home, "treeinfo.wox"), "rb") as f:
+                    self.assertTrue(f.read().endswith(b"C:.\r\n\\---TOOLS\r\n    \\---BIN\r\n"))
+
     def test_a_drive_root_that_is_missing_fails_the_service_and_writes_nothing(self):
         with tempfile.TemporaryDirectory() as home:
             env = {"HOME": home, "PATH": os.environ["PATH"], "WOX_ROOT": os.path.join(home, "gone")}

@@ -138,15 +138,23 @@ TEST(Frame, VersionCheckHasThreeOutcomes) {
     }
 }
 
-TEST(Frame, CommandLinesOverTheLimitAreRefusedUnrun) {
+// The platform says how long a line may be: 124 characters as specified,
+// 123 on DOS (its CR must fit the tail too), far more on Linux.
+TEST(Frame, CommandLinesOverThePlatformsLimitAreRefusedUnrun) {
     static std::string line;
     statement = [] { common::run_command(common::Text(line.c_str()), common::Site{1, 2}); };
-    for (std::size_t length : {123u, 124u, 125u}) {
-        fake::FakePlatform p;
-        line = std::string(length, 'x');
-        int status = fake::run(p, test_program);
-        EXPECT_EQ(status, length <= 124 ? 0 : 255);
-        EXPECT_EQ(p.commands.size(), length <= 124 ? 1u : 0u);
+    for (std::size_t limit : {123u, 124u, 4095u}) {
+        for (std::size_t length : {limit - 1, limit, limit + 1}) {
+            fake::FakePlatform p;
+            p.longest_command_line_size = limit;
+            line = std::string(length, 'x');
+            int status = fake::run(p, test_program);
+            EXPECT_EQ(status, length <= limit ? 0 : 255) << limit << " / " << length;
+            EXPECT_EQ(p.commands,
+                      length <= limit ? std::vector<std::string>{line} : std::vector<std::string>{})
+                << limit << " / " << length;
+            if (length > limit) EXPECT_EQ(p.stdout_text.substr(0, 23), "\r\nIllegal function call");
+        }
     }
 }
 

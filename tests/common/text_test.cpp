@@ -5,18 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/poison.h"
 #include "tests/double/core_test.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define POOL_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define POOL_UNDER_ASAN 1
-#endif
-#endif
-#if defined(POOL_UNDER_ASAN)
-#include <sanitizer/asan_interface.h>
-#endif
 
 namespace {
 
@@ -108,7 +98,7 @@ TEST_F(TextTest, ABlockGivenBackIsPoisoned) {
     char* moved = space.resize(moved_from, 256, 64);
     ASSERT_NE(moved, moved_from);
     for (const char* stale : {given_back, moved_from}) {
-#if defined(POOL_UNDER_ASAN)
+#if defined(COMMON_POISON_ASAN)
         EXPECT_TRUE(__asan_region_is_poisoned(const_cast<char*>(stale), 64));
 #elif defined(COMMON_POOL_CHECKS)
         EXPECT_EQ(std::string(stale, 64), std::string(64, '\xA5'));

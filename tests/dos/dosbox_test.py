@@ -41,9 +41,12 @@ DEEP_DRAWABLE = 9
 # A floppy too full for the index of its directories: one cluster is free.
 FULL_DIRECTORIES = ["DIRECT%02d" % n for n in range(1, 61)]
 
-# Command lines of the longest lengths the interpreter takes: "cd\" and a
-# name of the length that makes them so.
+# Command lines about the longest the interpreter takes whole: "cd\" and a
+# name of the length that makes them so. "/C ", 123 characters and the CR
+# fill the child's 127-byte tail; a line of 124 would lose its CR, so it is
+# refused and never run.
 LONG_LENGTHS = range(121, 125)
+LONGEST_LINE = 123
 
 
 def long_name(length):
@@ -350,7 +353,7 @@ class Suite:
             batch.add(f"WOX {tail} > NUL")
         batch.add("H:")
         for n in LONG_LENGTHS:
-            batch.add(f"WOX l{n} > NUL")
+            batch.add(f"WOX l{n} > D:\\OUT\\L{n}.TXT", f"if errorlevel 255 echo L{n} >> D:\\OUT\\STATUS.TXT")
         batch.add("C:")
         for i, (tail, _) in enumerate(EXACT_TAILS):
             with open(os.path.join(self.drive["d"], f"TAIL{i}.BIN"), "wb") as f:
@@ -550,16 +553,25 @@ class Lookup(unittest.TestCase):
                 self.assertTrue(line.startswith(b"/C "), line)
                 self.assertEqual([line[3:]], self.host_commands(tail))
 
-    def test_the_longest_command_lines_arrive_whole(self):
-        recorded = self.recorded()[len(TAILS) : len(TAILS) + len(LONG_LENGTHS)]
-        self.assertEqual(len(recorded), len(LONG_LENGTHS))
-        for n, line in zip(LONG_LENGTHS, recorded):
+    def test_the_longest_command_lines_arrive_whole_and_a_longer_one_is_refused(self):
+        taken = [n for n in LONG_LENGTHS if n <= LONGEST_LINE]
+        recorded = self.recorded()[len(TAILS) : len(TAILS) + len(taken)]
+        self.assertEqual(len(recorded), len(taken))
+        for n, line in zip(taken, recorded):
             with self.subTest(length=n):
+                # With its CR after it, or RECORD would have said so.
                 self.assertEqual(line, b"/C cd\\" + long_name(n))
                 self.assertEqual(len(line), 3 + n)
+                self.assertEqual(SUITE.out(f"L{n}.TXT"), b"")
+                self.assertNotIn(b"L%d" % n, SUITE.statuses())
+        for n in LONG_LENGTHS:
+            if n > LONGEST_LINE:
+                with self.subTest(length=n):
+                    self.assertTrue(SUITE.out(f"L{n}.TXT").startswith(b"\r\nIllegal function call in module WOX"))
+                    self.assertIn(b"L%d" % n, SUITE.statuses())
 
     def test_an_exact_command_tail_is_taken_by_its_rules(self):
-        recorded = self.recorded()[len(TAILS) + len(LONG_LENGTHS) :]
+        recorded = self.recorded()[len(TAILS) + len([n for n in LONG_LENGTHS if n <= LONGEST_LINE]) :]
         self.assertEqual(recorded, [b"/C " + command for _, command in EXACT_TAILS])
         # The lookups (no match ends with 1), then a missing index.
         statuses = [b"1" if command == b"Echo Mo Match Found" else b"0" for _, command in EXACT_TAILS]

@@ -36,6 +36,7 @@ public:
     std::map<std::string, common::Failure> open_errors;  // by path as opened
     std::size_t block_size = 512;
     common::RunOutcome run_outcome = common::RunOutcome::ran;
+    std::size_t longest_command_line_size = 124;
     std::deque<common::ClockReading> clock;  // the last reading repeats
     std::deque<common::Key> keys;            // poll_key: none when empty
     bool keys_from_file = false;             // empty queue: end of input
@@ -79,6 +80,7 @@ public:
     common::IoResult write(common::Handle h, const void* bytes, std::size_t count) override;
     void close(common::Handle h) override;
     std::size_t read_block_size() override { return block_size; }
+    std::size_t longest_command_line() override { return longest_command_line_size; }
     common::RunOutcome run_command(common::Bytes line) override;
     void direct_output(char c) override { stdout_text += c; }
     void flush_and_wait() override { ++waits_for_key; }

@@ -29,8 +29,9 @@ struct Outcome {
 };
 
 Outcome run_wox(const std::string& index, const std::string& tail, std::size_t block = 512,
-                std::size_t pool = 1 << 20) {
+                std::size_t pool = 1 << 20, std::size_t longest_command_line = 124) {
     fake::FakePlatform p;
+    p.longest_command_line_size = longest_command_line;
     p.files["\\treeinfo.wox"] = index;
     p.tail = tail;
     p.block_size = block;
@@ -146,16 +147,25 @@ TEST(Lookup, BrokenDrawings) {
     for (const Case& c : cases) check(c);
 }
 
+// "cd" and the path make the line: as long as the platform's interpreter
+// takes it (124 characters as specified, 123 on DOS, 4,095 for Linux's
+// built-in one), and one more is refused, never cut.
 TEST(Lookup, PathLongerThanTheInterpreterTakes) {
-    // "cd" and a path of 122 characters is as long as a command line gets.
-    auto deep = [](std::size_t last) {
-        std::string index = header + "\\---" + std::string(60, 'A') + "\r\n";
-        index += "    \\---" + std::string(last, 'B') + "\r\n";
-        return index;
-    };
-    check(
-        {"122 characters", deep(60), "bbb", "cd\\" + std::string(60, 'A') + "\\" + std::string(60, 'B'), ""});
-    check({"123 characters", deep(61), "bbb", "", "Illegal function call"});
+    for (std::size_t limit : {123u, 124u, 4095u}) {
+        std::string first(limit / 2, 'A');
+        for (std::size_t path : {limit - 2, limit - 1}) {
+            std::string last(path - first.size() - 2, 'B');
+            std::string index = header + "\\---" + first + "\r\n    \\---" + last + "\r\n";
+            Outcome o = run_wox(index, "bbb", 512, 1 << 20, limit);
+            if (path + 2 <= limit) {
+                EXPECT_EQ(o.commands, std::vector<std::string>{"cd\\" + first + "\\" + last}) << limit;
+                EXPECT_EQ(o.status, 0) << limit;
+            } else {
+                EXPECT_EQ(o.report, "Illegal function call") << limit << " / " << path;
+                EXPECT_TRUE(o.commands.empty()) << limit;
+            }
+        }
+    }
 }
 
 // Texts as long as a text can be, read where the storage holds them once:

@@ -14,8 +14,10 @@ SHELL_SOURCE = os.environ.get("WOX_SHELL_SOURCE", "shell")
 
 
 def capitals(name: bytes) -> bytes:
-    """Only a to z change, as in the listing."""
-    return bytes(c - 32 if 97 <= c <= 122 else c for c in name)
+    """As the listing makes them: each UTF-8 character its capital, when
+    that is one character (Unicode's simple mapping), other bytes as they are."""
+    text = name.decode("utf-8", "surrogateescape")
+    return "".join(c.upper() if len(c.upper()) == 1 else c for c in text).encode("utf-8", "surrogateescape")
 
 
 def drawable(name: bytes) -> bool:
@@ -131,6 +133,17 @@ class DriveCase(unittest.TestCase):
         full_env.update(env or {})
         return subprocess.run(without_file_access_override() + [WOX, *args], cwd=cwd or self.root, env=full_env,
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=60, **kw)
+
+    def jump(self, *args, env=None):
+        """The run, and the directory it hands back as the shell
+        integration would take it (with its "/" after it), or b""."""
+        read_end, write_end = os.pipe()
+        try:
+            run = self.run_wox(*args, env=dict(env or {}, WOX_DIR_FD=str(write_end)), pass_fds=(write_end,))
+        finally:
+            os.close(write_end)
+        with os.fdopen(read_end, "rb") as f:
+            return run, f.read()
 
     def assert_nothing_ran(self):
         for dirpath, dirnames, filenames in os.walk(self.root):

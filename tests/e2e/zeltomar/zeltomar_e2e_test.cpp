@@ -112,7 +112,7 @@ TEST(Menu, ElapsedLineAgainAndMenuAgain) {
     } cases[] = {
         {"F1, CSI form", "\033[11~", true}, {"F1, SS3 form", "\033OP", true},  {";", ";", true},
         {"up, CSI form", "\033[A", false},  {"up, SS3 form", "\033OA", false}, {"x", "x", false},
-        {"Ctrl-C", "\003", false},          {"Del", "\033[3~", false},
+        {"Ctrl-C", "\003", false},          {"Del", "\033[3~", false},         {"Ctrl-Z", "\032", false},
     };
     PtyTerminal t(zeltomar());
     ASSERT_TRUE(to_menu(t));

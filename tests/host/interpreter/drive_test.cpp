@@ -56,24 +56,37 @@ TEST_P(EveryWidth, CaseTwinsAreTriedInTheListingsOrderGoingBackWhereANameIsMissi
     fs::create_symlink("elsewhere", root() / "LINKED");
     write(root() / "DATA", "a file");
     make_dir("data/x");
+    // Capitals beyond ASCII; "\xC5\xBF" is a long s, "\xC4\xB1" a dotless i,
+    // "\xC3\xBF" a y with diaeresis (its capital "\xC5\xB8" sorts after it).
+    make_dir("\xC3\xA4rger/x");
+    make_dir("\xC5\xBFrc");
+    make_dir("\xC4\xB1t");
+    make_dir("\xC5\xB8/a");
+    make_dir("\xC3\xBF/a");
+    make_dir("\xC3\xBF/b");
     expect_directories(
         {
-            {"\\PROJ", "PROJ"},                 // capitals sort first
-            {"\\PROJ\\SRC", "Proj/src"},        // not in PROJ: back, and on to Proj
-            {"\\PROJ\\DOCS", "PROJ/docs"},      //
-            {"\\BAR\\COMMON", "Bar/common"},    // the first of two lines that read the same
-            {"\\A\\B\\C", "A/b/c"},             // A/B has no C: back one level
-            {"\\A\\B\\D", "A/B/d"},             //
-            {"\\A\\B\\E", "a/b/e"},             // nothing under A: back two levels
-            {"\\WORK", "WORK"},                 //
-            {"\\Work", "Work"},                 // small letters: the name as written first
-            {"\\work", "work"},                 //
-            {"\\ZONE\\B", "zONE/b"},            // no ZONE: the twins in byte order
-            {"\\LINKED\\REAL", "Linked/real"},  // a link is not on the listing's way
-            {"\\LINKED\\ONLY", "LINKED/only"},  // but is followed when only it leads on
-            {"\\DATA\\X", "data/x"},            // a file is no directory
-            {"\\PROJ\\NONE", "PROJ/NONE"},      // nowhere: as written
-            {"\\", ""},                         //
+            {"\\PROJ", "PROJ"},                       // capitals sort first
+            {"\\PROJ\\SRC", "Proj/src"},              // not in PROJ: back, and on to Proj
+            {"\\PROJ\\DOCS", "PROJ/docs"},            //
+            {"\\BAR\\COMMON", "Bar/common"},          // the first of two lines that read the same
+            {"\\A\\B\\C", "A/b/c"},                   // A/B has no C: back one level
+            {"\\A\\B\\D", "A/B/d"},                   //
+            {"\\A\\B\\E", "a/b/e"},                   // nothing under A: back two levels
+            {"\\WORK", "WORK"},                       //
+            {"\\Work", "Work"},                       // small letters: the name as written first
+            {"\\work", "work"},                       //
+            {"\\ZONE\\B", "zONE/b"},                  // no ZONE: the twins in byte order
+            {"\\LINKED\\REAL", "Linked/real"},        // a link is not on the listing's way
+            {"\\LINKED\\ONLY", "LINKED/only"},        // but is followed when only it leads on
+            {"\\DATA\\X", "data/x"},                  // a file is no directory
+            {"\\PROJ\\NONE", "PROJ/NONE"},            // nowhere: as written
+            {"\\\xC3\x84RGER\\X", "\xC3\xA4rger/x"},  // every letter has its capital
+            {"\\SRC", "\xC5\xBFrc"},                  // an ASCII capital of a letter beyond it
+            {"\\IT", "\xC4\xB1t"},                    //
+            {"\\\xC5\xB8\\A", "\xC3\xBF/a"},          // the small letter sorts first
+            {"\\\xC5\xB8\\B", "\xC3\xBF/b"},          //
+            {"\\", ""},                               //
         },
         root().string());
     expect_directories({{"SRC", "Proj/src"}, {"..\\PROJ\\DOCS", "PROJ/docs"}, {"..\\..\\..", ""}},
@@ -117,7 +130,9 @@ void walk(const std::string& dir, const std::string& shown,
 }
 
 TEST_F(DriveResolution, EveryPathTheListingShowsLeadsToItsFirstDirectory) {
-    const char* names[] = {"ab", "Ab", "aB", "AB", "a-b", "A-b", "b", "B", "abcd", "ABcd", "aBCd", "Abcd"};
+    const char* names[] = {"ab",       "Ab",       "aB",       "AB",   "a-b",  "A-b",       "b",
+                           "B",        "abcd",     "ABcd",     "aBCd", "Abcd", "\xC3\xA4b", "\xC3\x84B",
+                           "\xC3\xBF", "\xC5\xB8", "\xC5\xBF", "s",    "S",    "\xC4\xB1",  "I"};
     for (unsigned seed = 1; seed <= 12; ++seed) {
         std::mt19937 random(seed);
         auto pick = [&] { return std::string(names[random() % std::size(names)]); };
