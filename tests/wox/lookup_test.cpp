@@ -325,12 +325,12 @@ TEST(Lookup, EveryBlockSizeGivesTheModelsResult) {
         tools_tree(),
         header + "+---A\r\n|   +---B\0B\r\n|   |   \\---C\nC\r\n|   \\---D\r\n\\---E\r\n    \\---ZIP\r\n"s,
         "Tree\r\n\"C:.\"\r\r\n+---X-RAY\r\n|   \\---OLD\r\n\x1a\\---CHESS\r\n",
-        // NULs between a CR and what follows it, past every block's end.
-        header + "+---LET\r" + std::string(60, '\0') + "|   \\---ZIP\r" + std::string(50, '\0') +
-            "\n+---B\r\n",
+        // NULs between a CR and its LF, reaching past the buffer's end.
+        header + "+---TOOLS\r" + std::string(20, '\0') + "\n|   +---SRC\r\0\0\0\n|   \\---OLD\r\n"s +
+            "\\---ZIP\r" + std::string(30, '\0') + "\n    \\---D\r\n",
     };
     for (const std::string& index : indexes) {
-        for (const char* tail : {"let", "zip", "s", "ray", "old", "chess", "xyz", "b", "c", "d"}) {
+        for (const char* tail : {"let", "zip", "s", "ray", "old", "chess", "xyz", "b", "c", "d", "tools"}) {
             std::string expected = model::describe(model::look_up(index, tail));
             for (std::size_t block = 1; block <= 48; ++block) {
                 Outcome o = run_wox(index, tail, block);
