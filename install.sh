@@ -17,17 +17,7 @@ case ":$PATH:" in
 *":$prefix/bin:"*) ;;
 *) echo "Add $prefix/bin to your PATH." ;;
 esac
-# The printed lines are pasted into a shell: quoted so that nothing in the
-# prefix ($, `, \, ', blanks) is taken as syntax there.
-sh_quoted() { printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"; }
-fish_quoted() { printf "'%s'" "$(printf '%s' "$1" | sed -e 's/\\/\\\\/g' -e "s/'/\\\\'/g")"; }
-if [ -d "$prefix/share/wox" ]; then
-    echo "So that wox can move your shell, add one line to your shell's start-up file:"
-    echo "  bash (~/.bashrc):                 . $(sh_quoted "$prefix/share/wox/wox.bash")"
-    echo "  zsh  (~/.zshrc):                  . $(sh_quoted "$prefix/share/wox/wox.zsh")"
-    echo "  fish (~/.config/fish/config.fish): source $(fish_quoted "$prefix/share/wox/wox.fish")"
-    echo "  dash, ksh93, mksh, ash (~/.kshrc, ~/.mkshrc or \$ENV): . $(sh_quoted "$prefix/share/wox/wox.sh")"
-fi
+if [ -d "$prefix/share/wox" ]; then sh shell/startup_lines.sh "$prefix"; fi
 units="$prefix/share/systemd/user"
 if [ -f "$units/wox-rebuild.timer" ]; then
     echo "To rebuild the index daily, at idle priority:"

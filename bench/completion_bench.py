@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
-"""Completion candidates side by side with grep on the same 100,000-line index.
+"""Completion candidates side by side with grep on a drive of 100,000 directories.
 
 Usage: bench/completion_bench.py WOX_BINARY
 
-For typed texts that match a few names, many names, and names after a
-hyphen inside them, prints the median wall time of `WOX_COMPLETE=1 wox TEXT`
-(every name the lookup would match, each once, with the path a jump takes)
-and of `grep -F -- -TEXT` (only the lines holding the text after a hyphen),
-the ratio of the two, and how many names wox offered. The runs of the two
-alternate, so that a busy machine slows both alike. Completion has to answer
-within 20 ms for a shell to feel instant.
+The directories are made for real, in small letters as most are, and wox
+draws their index, so that each name offered is spelled as stored and its
+path is found on the drive as a jump finds it. For typed texts that match a
+few names, many names, and names after a hyphen inside them, prints the
+median wall time of `WOX_COMPLETE=1 wox TEXT` (every name the lookup would
+match, each once, with the path a jump takes) and of `grep -F -- -TEXT`
+(only the lines holding the text after a hyphen), the ratio of the two, and
+how many names wox offered. The runs of the two alternate, so that a busy
+machine slows both alike. Completion has to answer within 20 ms for a shell
+to feel instant.
 """
 import os
 import random
@@ -25,30 +28,38 @@ WORDS = ["src", "build", "docs", "test", "tools", "lib", "bin", "cache", "node-m
          "zip", "zipper", "x-ray", "back-up", "photos", "music", "projects", "work", "work-old", "data"]
 
 
-def generate_index(path):
-    """A drawing of plausible names: common words, some hyphenated, numbered
-    so that most names are unique."""
+def make_drive(root):
+    """Directories of plausible names: common words, some hyphenated,
+    numbered so that most names are unique, nested up to 12 deep."""
     rng = random.Random(LINES)
-    with open(path, "wb") as f:
-        f.write(b"Directory tree of drive C:\r\nC:.\r\n")
-        depth = 1
-        for i in range(LINES):
-            depth = max(1, min(depth + rng.choice((-1, 0, 0, 1)), 12))
-            name = rng.choice(WORDS).upper().encode()
-            if rng.random() < 0.7:
-                name += b"%d" % rng.randrange(i + 1)
-            f.write(b"|   " * (depth - 1) + rng.choice((b"+---", b"\\---")) + name + b"\r\n")
+    made = 0
+    path = [root]
+    while made < LINES:
+        depth = max(1, min(len(path) - 1 + rng.choice((-1, 0, 0, 1)), 12))
+        del path[depth:]
+        name = rng.choice(WORDS)
+        if rng.random() < 0.7:
+            name += "%d" % rng.randrange(made + 1)
+        directory = os.path.join(path[-1], name)
+        if not os.path.exists(directory):
+            os.mkdir(directory)
+            made += 1
+        path.append(directory)
 
 
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     wox = os.path.abspath(sys.argv[1])
-    with tempfile.TemporaryDirectory() as root:
+    scratch = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
+    with tempfile.TemporaryDirectory(dir=scratch) as root:
         index = os.path.join(root, "treeinfo.wox")
-        generate_index(index)
-        env = dict(os.environ, WOX_ROOT=root, WOX_COMPLETE="1")
-        print(f"{LINES:,} index lines")
+        make_drive(root)
+        env = dict(os.environ, WOX_ROOT=root, HOME=root)
+        env.pop("COMSPEC", None)
+        subprocess.run([wox], env=env, cwd=root, capture_output=True, check=True)
+        env["WOX_COMPLETE"] = "1"
+        print(f"{LINES:,} directories")
         print(f"{'typed':>8} {'names':>6} {'wox ms':>8} {'grep ms':>8} {'ratio':>6}")
         for typed in ("zipper9", "x-r", "ray", "up", "wo", "d", "s"):
             offered = subprocess.run([wox, typed], env=env, capture_output=True, check=True).stdout.count(b"\n")

@@ -43,6 +43,11 @@ dash
 mksh
 busybox
 ksh93u+m
+yash
+elvish
+tcsh
+xonsh
+fzf
 passwd
 dosfstools
 exfatprogs

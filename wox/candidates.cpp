@@ -127,9 +127,43 @@ private:
     std::size_t used_ = 0;
 };
 
+// With no text, every directory the index shows, in its order, each by its
+// whole name and the path to it: what a picker offers to choose from. Every
+// line of the drawing has a hyphen before a hyphen, so none is passed by.
+void list_every_directory() {
+    const LineView every_line{"-", 1};
+    Drawing drawing(every_line);
+    IndexReader& index = drawing.reader();
+    Ancestry ancestry;
+    ancestry.follow(index);
+    Output out;
+    while (!index.at_end()) {
+        IndexLine line = index.read_line();
+        std::size_t name_at = line.marker_column + 2;
+        if (line.marker_column > 0 && name_at < line.text.size) {
+            LineView name{line.text.data + name_at, line.text.size - name_at};
+            bool too_long = false;
+            Text path = jump_path(line.text, ancestry, common::Site::here(), &too_long);
+            if (!too_long && common::can_draw_name(name.data, name.size) &&
+                common::can_draw_path(path.data(), path.length())) {
+                out.put(name);
+                out.put('\t');
+                out.put(LineView{path.data(), path.length()});
+                out.put('\n');
+            }
+        }
+        ancestry.keep(line.text, line.marker_column);
+    }
+    out.flush();
+    drawing.close();
+}
+
 void list_candidates() {
     Text tail = common::command_tail().upper();
-    if (tail.length() == 0) return;
+    if (tail.length() == 0) {
+        list_every_directory();
+        return;
+    }
     LineView wanted{tail.data(), tail.length()};
     CandidateSet names;
     gather(names, wanted);

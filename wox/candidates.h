@@ -8,10 +8,11 @@
 // the path that a jump to that name would take: the first line it matches,
 // which for a name that begins an earlier, longer one is that longer one's
 // line. A name matched after a hyphen inside it is offered from there on
-// ("ZIG" for "X-ZIG"). At most the first 10,000 names are listed. A
-// missing or empty index, or an empty tail, lists nothing. A name that the
-// listing would have left out (common/tree_drawing.h: control characters,
-// C1 and DEL among them, a "/"), or a path through one, is not offered.
+// ("ZIG" for "X-ZIG"). At most the first 10,000 names are listed. An empty
+// tail lists every directory, each by its whole name. A missing or empty
+// index lists nothing. A name that the listing would have left out
+// (common/tree_drawing.h: control characters, C1 and DEL among them, a
+// "/"), or a path through one, is not offered.
 #pragma once
 
 #include <cstddef>

@@ -55,7 +55,13 @@ const Case cases[] = {
     {"from the hyphen on", drawing, "zig", "ZIG\t\\TOOLS\\BIN\\X-ZIG\n"},
     {"a tail at column 1 follows nothing", drawing, "+", ""},
     {"no name matches", drawing, "xyz", ""},
-    {"an empty tail lists nothing and runs nothing", drawing, "", ""},
+    {"an empty tail lists every directory by its own path", drawing, "",
+     "AZIP-ZIPS\t\\AZIP-ZIPS\nTOOLS\t\\TOOLS\nSRC\t\\TOOLS\\SRC\nOLD\t\\TOOLS\\SRC\\OLD\nBIN\t\\TOOLS\\BIN\n"
+     "X-ZIG\t\\TOOLS\\BIN\\X-ZIG\nZIPPER\t\\TOOLS\\BIN\\ZIPPER\nZIP\t\\TOOLS\\BIN\\ZIP\nGAMES\t\\GAMES\n"
+     "SRC\t\\GAMES\\SRC\n"},
+    {"every directory, but none the listing leaves out nor below one", refused_drawing, "", "ZERO\t\\ZERO\n"},
+    {"every directory, but none whose path is too long to hand over", long_drawing, "",
+     longest + "\t\\" + longest + "\nLAST\t\\LAST\n"},
     {"no index", std::nullopt, "zi", ""},
     {"an empty index", "", "zi", ""},
     {"no root line", "just a header\r\n", "zi", ""},

@@ -1,6 +1,6 @@
 // wox's entry point on the host: the generic one, and at the end the
 // hand-back of the directory that the run's last cd left it in. Asked for
-// completion candidates, it only lists names.
+// completion candidates, it only lists names, as the shell will show them.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include "host/system_io.h"
 #include "wox/candidates.h"
 #include "wox/host/shell_handback.h"
+#include "wox/host/shown_candidates.h"
 
 constexpr host::About about = {"wox",
                                "Usage: wox [NAME]\n"
@@ -32,14 +33,9 @@ static bool completion_requested() {
     return asked && std::string_view(asked) == "1";
 }
 
-// The list of candidates straight onto standard output.
-static bool write_to_standard_output(const char* bytes, std::size_t size) {
-    return host::write_all(STDOUT_FILENO, std::string_view(bytes, size));
-}
-
 int main(int argc, char** argv) {
     if (completion_requested()) {
-        wox::write_candidates = write_to_standard_output;
+        wox::write_candidates = wox::write_shown_candidates;
         host::HostPlatform platform(argc, argv);
         common::run_program(platform, wox::candidates_program);
     }

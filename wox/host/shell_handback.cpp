@@ -21,8 +21,9 @@ constexpr const char* descriptor_variable = "WOX_DIR_FD";
 struct StartupLine {
     const char* shell;
     const char* startup_file;
-    const char* load;  // the command that reads a file of its own language
-    const char* file;  // the integration file for that shell
+    const char* load;        // the command that reads a file of its own language
+    const char* file;        // the integration file for that shell
+    const char* after = "";  // what closes the command after the file's name
 };
 
 constexpr StartupLine startup_lines[] = {
@@ -34,6 +35,10 @@ constexpr StartupLine startup_lines[] = {
     {"ksh93", "~/.kshrc", ".", "wox.sh"},
     {"mksh", "~/.mkshrc", ".", "wox.sh"},
     {"sh", "~/.profile (or the file $ENV names)", ".", "wox.sh"},
+    {"yash", "~/.yashrc", ".", "wox.sh"},
+    {"elvish", "~/.config/elvish/rc.elv", "eval (slurp <", "wox.elv", ")"},
+    {"tcsh", "~/.tcshrc", "source", "wox.tcsh"},
+    {"xonsh", "~/.xonshrc", "source", "wox.xsh"},
 };
 
 // The user's shell, from $SHELL; bash when it is none we know.
@@ -54,7 +59,9 @@ void explain_integration() {
     text += line.load;
     text += " \"" WOX_SHELL_DIR "/";
     text += line.file;
-    text += "\"\n";
+    text += "\"";
+    text += line.after;
+    text += "\n";
     host::write_all(STDERR_FILENO, text);
 }
 

@@ -4,13 +4,14 @@ through their own completion machinery, on a drive with names that hold
 spaces and hyphens, and with no index at all."""
 
 import os
+import re
 import shlex
 import subprocess
 import time
 import unittest
 
-from shells import SHELLS, fish_quote
-from support import SHELL_SOURCE, WOX, DriveCase, GeneratedDriveCase, candidates
+from shells import ALL_SHELLS, MORE_SHELLS, SHELLS, elvish_quote, fish_quote, tcsh_quote
+from support import SHELL_SOURCE, WOX, DriveCase, GeneratedDriveCase, candidates, every_directory
 
 # The completion files of the source tree, or (for an installed tree, whose
 # files lie in each shell's own directory) the ones these variables name.
@@ -19,6 +20,7 @@ BASH_COMPLETION = os.environ.get("WOX_BASH_COMPLETION", os.path.join(COMPLETION,
 ZSH_COMPLETION_DIR = os.environ.get("WOX_ZSH_COMPLETION_DIR", COMPLETION)
 FISH_COMPLETION = os.environ.get("WOX_FISH_COMPLETION", os.path.join(COMPLETION, "wox.fish"))
 WANTED = {s.name for s in SHELLS}
+SHELL_NAMED = {s.name: s for s in ALL_SHELLS + MORE_SHELLS}
 
 
 def listed(run):
@@ -28,6 +30,8 @@ def listed(run):
 
 class CandidatesFromTheIndex(GeneratedDriveCase):
     def test_candidates_are_the_names_the_lookup_would_match(self):
+        """Spelled as stored, beside the path the jump lands in, with the
+        home directory as "~" (the drive's root, or a directory above it)."""
         self.assertEqual(self.run_wox().returncode, 0)
         tails = {b"-", b"x", b"zz", b"s ", b"a-b", b"\xc3"}
         for line, _ in self.lines:
@@ -35,14 +39,22 @@ class CandidatesFromTheIndex(GeneratedDriveCase):
             tails.update({name[:1], name[:2], name[:3], name})
             if b"-" in name:
                 tails.add(name.split(b"-", 1)[1][:2])
-        for tail in sorted(tails):
-            with self.subTest(tail=tail):
-                run = self.run_wox(tail, env={"WOX_COMPLETE": "1"})
-                self.assertEqual((run.returncode, run.stderr), (0, b""))
-                self.assertEqual(listed(run), candidates(self.lines, self.root.encode(), tail))
+        for home in [self.root, os.path.dirname(self.root), "/nowhere"]:
+            for tail in sorted(tails):
+                with self.subTest(tail=tail, home=home):
+                    run = self.run_wox(tail, env={"WOX_COMPLETE": "1", "HOME": home})
+                    self.assertEqual((run.returncode, run.stderr), (0, b""))
+                    self.assertEqual(listed(run), candidates(self.lines, tail, home.encode()))
 
-    def test_without_an_index_or_a_text_nothing_is_listed(self):
-        for tail, index in [("zi", None), ("zi", b""), ("zi", b"header only\r\n"), ("zi", b"C:.\r\n"), ("", b"")]:
+    def test_with_no_text_every_directory_is_listed(self):
+        self.assertEqual(self.run_wox().returncode, 0)
+        run = self.run_wox(env={"WOX_COMPLETE": "1", "HOME": self.root})
+        self.assertEqual((run.returncode, run.stderr), (0, b""))
+        self.assertEqual(listed(run), every_directory(self.lines, self.root.encode()))
+
+    def test_without_an_index_nothing_is_listed(self):
+        for tail, index in [("zi", None), ("zi", b""), ("zi", b"header only\r\n"), ("zi", b"C:.\r\n"), ("", b""),
+                            ("", None)]:
             with self.subTest(tail=tail, index=index):
                 path = os.path.join(self.root, "treeinfo.wox")
                 if os.path.exists(path):
@@ -54,6 +66,32 @@ class CandidatesFromTheIndex(GeneratedDriveCase):
                 self.assertEqual((run.returncode, run.stdout, run.stderr), (0, b"", b""))
 
 
+class ShownAsTheJumpFindsThem(DriveCase):
+    def run_wox(self, *args):
+        return super().run_wox(*args, env={"WOX_COMPLETE": "1", "HOME": self.root})
+
+    def test_twins_and_vanished_directories_are_shown_as_the_jump_finds_them(self):
+        """Names that share their capitals lead where the jump goes: the
+        index's line for "PROJ" stands for the first twin in the listing's
+        order under which the rest is found. A directory removed since the
+        index was made is offered no more."""
+        for d in ["Proj/old", "proj/new", "Tools/Gone", "Tools/Kept", "Games"]:
+            os.makedirs(os.path.join(self.root, d), exist_ok=True)
+        self.assertEqual(super().run_wox().returncode, 0)
+        os.rmdir(os.path.join(self.root, "Tools", "Gone"))
+        rows = [("ne", [(b"new", b"~/proj/new")]), ("ol", [(b"old", b"~/Proj/old")]),
+                ("proj", [(b"Proj", b"~/Proj")]), ("g", [(b"Games", b"~/Games")]), ("ke", [(b"Kept", b"~/Tools/Kept")])]
+        for tail, wanted in rows:
+            with self.subTest(tail=tail):
+                run = self.run_wox(tail)
+                self.assertEqual(listed(run), wanted)
+        every = listed(self.run_wox())
+        self.assertIn((b"new", b"~/proj/new"), every)
+        paths = [path for _, path in every]
+        self.assertNotIn(b"~/Tools/Gone", paths)
+        self.assertEqual(len(paths), len(set(paths)), "a directory offered twice")
+
+
 # A drive of a few names that shells find hard to offer.
 INDEX = (b"Listing\r\nC:.\r\n+---AZIP-ZIPS\r\n+---MY DOCUMENTS\r\n+---TOOLS\r\n|   \\---BIN\r\n|       +---X-ZIG\r\n"
          b"|       +---ZIPPER\r\n|       \\---ZIP\r\n+---GAMES\r\n+---KEY:VALUE\r\n"
@@ -62,19 +100,20 @@ DIRS = ["AZip-zips", "My Documents", "Tools/bin/x-zig", "Tools/bin/zipper", "Too
         "at@home", "It's $HOME"]
 
 # (typed after "wox ", the names offered for the word under the cursor,
-# each with the path shown beside it). A jump to ZIP goes to ZIPPER, the
-# first line where ZIP first stands after a hyphen (in AZIP-ZIPS it stands
-# first after a letter).
+# spelled as stored, each with the path shown beside it, from a home that
+# is the drive's root). A jump to ZIP goes to zipper, the first line where
+# ZIP first stands after a hyphen (in AZIP-ZIPS it stands first after a
+# letter).
 ROWS = [
-    ("zi", [("ZIG", r"\TOOLS\BIN\X-ZIG"), ("ZIPPER", r"\TOOLS\BIN\ZIPPER"), ("ZIP", r"\TOOLS\BIN\ZIPPER")]),
-    ("x-", [("X-ZIG", r"\TOOLS\BIN\X-ZIG")]),
-    ("my\\ d", [("MY DOCUMENTS", r"\MY DOCUMENTS")]),
-    ("my d", [("DOCUMENTS", r"\MY DOCUMENTS")]),
-    ("it", [("IT'S $HOME", r"\IT'S $HOME")]),
+    ("zi", [("zig", "~/Tools/bin/x-zig"), ("zipper", "~/Tools/bin/zipper"), ("zip", "~/Tools/bin/zipper")]),
+    ("x-", [("x-zig", "~/Tools/bin/x-zig")]),
+    ("my\\ d", [("My Documents", "~/My Documents")]),
+    ("my d", [("Documents", "~/My Documents")]),
+    ("it", [("It's $HOME", "~/It's $HOME")]),
     ("qq", []),
 ]
 # How bash's line holds each offered name (printf %q).
-BASH_QUOTED = {"MY DOCUMENTS": r"MY\ DOCUMENTS", "DOCUMENTS": "DOCUMENTS", "IT'S $HOME": r"IT\'S\ \$HOME"}
+BASH_QUOTED = {"My Documents": r"My\ Documents", "Documents": "Documents", "It's $HOME": r"It\'s\ \$HOME"}
 
 
 class CompletionDrive(DriveCase):
@@ -118,7 +157,7 @@ class BashCompletion(CompletionDrive):
                 self.assertEqual(self.offered(typed), [BASH_QUOTED.get(n, n) for n, _ in names])
         # A user's functions named as the builtins it uses are passed by.
         shadowing = "; ".join(f"{name}() {{ return 1; }}" for name in ("command", "printf", "read"))
-        self.assertEqual(self.offered("my\\ d", shadowing), [BASH_QUOTED["MY DOCUMENTS"]])
+        self.assertEqual(self.offered("my\\ d", shadowing), [BASH_QUOTED["My Documents"]])
         self.without_index()
         self.assertEqual(self.offered("zi"), [])
 
@@ -176,13 +215,13 @@ class TypingTab(CompletionDrive):
         shell = self.zsh()
         shell.send("wox zi\t\t")
         for name, path in ROWS[0][1]:
-            shell.expect(name + r"\s+-- " + path.replace("\\", "\\\\"))
+            shell.expect(re.escape(name) + r"\s+-- " + re.escape(path))
         shell.send("\x03")
         shell.expect("READY> ")
-        self.assertEqual(self.completed_line(shell, "my\\ d"), ["MY DOCUMENTS"])
-        self.assertEqual(self.completed_line(shell, "my d"), ["my", "DOCUMENTS"])
-        self.assertEqual(self.completed_line(shell, "x-"), ["X-ZIG"])
-        self.assertEqual(self.completed_line(shell, "it"), ["IT'S $HOME"])
+        self.assertEqual(self.completed_line(shell, "my\\ d"), ["My Documents"])
+        self.assertEqual(self.completed_line(shell, "my d"), ["my", "Documents"])
+        self.assertEqual(self.completed_line(shell, "x-"), ["x-zig"])
+        self.assertEqual(self.completed_line(shell, "it"), ["It's $HOME"])
 
     @unittest.skipUnless("zsh" in WANTED, "zsh not asked for")
     def test_zsh_without_an_index_offers_and_prints_nothing(self):
@@ -200,22 +239,76 @@ class TypingTab(CompletionDrive):
     def test_bash_completes_a_name_with_a_space(self):
         shell = self.spawn(["bash", "--norc", "--noprofile", "-i"],
                            f". {shlex.quote(BASH_COMPLETION)}")
-        self.assertEqual(self.completed_line(shell, "my\\ d"), ["MY DOCUMENTS"])
-        self.assertEqual(self.completed_line(shell, "x-"), ["X-ZIG"])
-        self.assertEqual(self.completed_line(shell, "it"), ["IT'S $HOME"])
+        self.assertEqual(self.completed_line(shell, "my\\ d"), ["My Documents"])
+        self.assertEqual(self.completed_line(shell, "x-"), ["x-zig"])
+        self.assertEqual(self.completed_line(shell, "it"), ["It's $HOME"])
+        # A typed name in capitals is spelled as the directory is.
+        self.assertEqual(self.completed_line(shell, "GAM"), ["Games"])
         # Inside an open quote, the name as that quote holds it.
         for quote in "'\"":
             with self.subTest(quote=quote):
-                self.assertEqual(self.completed_line(shell, quote + "my d"), ["MY DOCUMENTS"])
-                self.assertEqual(self.completed_line(shell, quote + "it"), ["IT'S $HOME"])
+                self.assertEqual(self.completed_line(shell, quote + "my d"), ["My Documents"])
+                self.assertEqual(self.completed_line(shell, quote + "it"), ["It's $HOME"])
         # readline's word begins after a ":" and at an "@".
-        self.assertEqual(self.completed_line(shell, "key:v"), ["key:VALUE"])
-        self.assertEqual(self.completed_line(shell, "at@"), ["at@HOME"])
+        self.assertEqual(self.completed_line(shell, "key:v"), ["key:value"])
+        self.assertEqual(self.completed_line(shell, "at@"), ["at@home"])
         # Listed in the index's order, not sorted.
         shell.send("wox zi\t\t\t")
-        shell.expect(r"ZIG\s+ZIPPER\s+ZIP\s")
+        shell.expect(r"zig\s+zipper\s+zip\s")
         shell.send("\x03")
         shell.expect("READY> ")
+
+
+class OtherShellsCompletion(CompletionDrive):
+    """elvish's argument completer, xonsh's completer and the program that
+    tcsh's complete runs, each asked as its shell asks it."""
+
+    def run_in(self, shell_name, *lines):
+        shell = SHELL_NAMED[shell_name]
+        script = os.path.join(self.root, "session")
+        with open(script, "w") as f:
+            f.write("\n".join([shell.source_line(), *lines]) + "\n")
+        return shell.run(script, self.env, 60).stdout.decode()
+
+    def offered(self, shell_name, typed):
+        words = shlex.split("wox " + typed) + ([""] if typed.endswith(" ") else [])
+        if shell_name == "elvish":
+            call = " ".join(elvish_quote(w) for w in words)
+            shown = self.run_in("elvish", f"for c [($edit:completion:arg-completer[wox] {call})] {{ "
+                                          "echo 'OFFERED<'$c[stem]'>' }")
+            names = [line[len("OFFERED<"):-1] for line in shown.splitlines() if line.startswith("OFFERED<")]
+            return names
+        if shell_name == "xonsh":
+            shown = self.run_in("xonsh", "from xonsh.parsers.completion_context import CompletionContextParser",
+                                f"_line = {('wox ' + typed)!r}",
+                                "_ctx = CompletionContextParser().parse(_line, len(_line))",
+                                "for _c in __xonsh__.completers['wox-wox'](_ctx) or []:",
+                                "    print(f'OFFERED<{_c}\\t{_c.description}>')")
+        else:
+            shown = self.run_in("tcsh", f"setenv COMMAND_LINE {tcsh_quote('wox ' + typed)}",
+                                "sh -c 'set -f; IFS=; eval $_WOX_COMPLETE' | sed 's/.*/OFFERED<&>/'",
+                                "complete wox | sed 's/^/REGISTERED /'")
+            self.assertIn("REGISTERED", shown)
+        return [tuple(line[len("OFFERED<"):-1].split("\t")) for line in shown.splitlines()
+                if line.startswith("OFFERED<")]
+
+    def test_offers_the_names_of_the_drive(self):
+        for shell_name in ("elvish", "xonsh", "tcsh"):
+            if os.environ.get("E2E_SHELL") not in (None, shell_name):
+                continue
+            for typed, names in ROWS:
+                # A backslash quotes only in POSIX shells; tcsh takes the
+                # list apart at blanks.
+                if shell_name != "elvish" and "\\" in typed:
+                    continue
+                if shell_name == "tcsh" and any(" " in name for name, _ in names):
+                    continue
+                with self.subTest(shell=shell_name, typed=typed):
+                    if shell_name == "xonsh":
+                        self.assertEqual(self.offered(shell_name, typed), names)
+                    else:  # names alone
+                        self.assertEqual([n if isinstance(n, str) else n[0] for n in self.offered(shell_name, typed)],
+                                         [name for name, _ in names])
 
 
 if __name__ == "__main__":

@@ -7,17 +7,18 @@ import stat
 import subprocess
 import unittest
 
-from shells import SHELLS
+from shells import JUMP_SHELLS
 from support import WOX, GeneratedDriveCase, first_match, without_file_access_override
 
 
 def session_script(shell, steps, results):
+    if hasattr(shell, "session_script"):
+        return shell.session_script(steps, "wox", results)
     lines = [shell.source_line()]
     for start, args, root in steps:
         lines.append(shell.export("WOX_ROOT", root))
         lines.append(f"{shell.cd} {shell.quote(start)}")
-        lines.append("wox " + " ".join(shell.quote(a) for a in args))
-        lines.append(shell.record(results, shell.status, '"$PWD"'))
+        lines.append(shell.call_and_record("wox", args, results))
     return "\n".join(lines) + "\n"
 
 
@@ -52,7 +53,7 @@ class RebuildAndJump(GeneratedDriveCase):
 
     def test_every_listed_directory_is_reached_from_each_shell(self):
         steps = self.steps()
-        for shell in SHELLS:
+        for shell in JUMP_SHELLS:
             with self.subTest(shell=shell.name):
                 run = self.session(shell, steps)
                 self.assertIn(b"Making A New Info Tree\n", run.stdout)
@@ -71,7 +72,7 @@ class RebuildAndJump(GeneratedDriveCase):
         trailing = os.path.join(self.root, "TRAIL\n\n")
         os.makedirs(os.path.join(trailing, "IN"))
         steps += [(self.deep, [], trailing, trailing, 0), (self.deep, ["in"], trailing, os.path.join(trailing, "IN"), 0)]
-        for shell in SHELLS:
+        for shell in JUMP_SHELLS:
             with self.subTest(shell=shell.name):
                 self.session(shell, steps)
         self.assert_nothing_ran()
@@ -79,13 +80,16 @@ class RebuildAndJump(GeneratedDriveCase):
     def session(self, shell, steps):
         """Runs the steps in one session of the shell and checks where each
         left it and with which status."""
+        # tcsh's command substitution ends a name at a newline; xonsh takes
+        # a last argument ending in ">" for a redirection, quoted or not.
+        steps = [s for s in steps if (shell.holds_newlines or "\n" not in s[3])
+                 and not (shell.name == "xonsh" and s[1] and s[1][-1].endswith(">"))]
         results = os.path.join(self.root, f"results.{shell.name}")
         script = os.path.join(self.root, f"session.{shell.name}")
         with open(script, "w") as f:
             f.write(session_script(shell, [(s, a, r) for s, a, r, _, _ in steps], results))
         open(results, "wb").close()
-        run = subprocess.run(without_file_access_override() + shell.command + [script], env=self.session_env(),
-                             stdin=subprocess.DEVNULL, capture_output=True, timeout=600)
+        run = shell.run(script, self.session_env(), 600, prefix=without_file_access_override())
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assertNotIn(b"wox: ", run.stderr)
         with open(results, "rb") as f:

@@ -59,9 +59,9 @@ class Letters(DriveCase):
         self.assertEqual(run.returncode, 0, run)
         self.assertEqual(handed, os.path.join(self.root.encode(), b"raw\xff\xc3x/"))
 
-    def test_completion_offers_the_names_in_their_capitals(self):
-        run = self.run_wox("ä", env={"WOX_COMPLETE": "1"})
-        self.assertEqual(run.stdout.decode(), "ÄRGER\t\\ÄRGER\n")
+    def test_completion_offers_the_names_as_stored(self):
+        run = self.run_wox("ä", env={"WOX_COMPLETE": "1", "HOME": self.root})
+        self.assertEqual(run.stdout.decode(), "Ärger\t~/Ärger\n")
 
 
 if __name__ == "__main__":

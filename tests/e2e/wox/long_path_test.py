@@ -84,9 +84,13 @@ class LongPaths(DriveCase):
     def test_completion_offers_a_name_whose_path_is_long(self):
         names = names_for(600, 3)
         self.write_index(chain(*names) + b"\\---N2SHORT\r\n")
-        run = self.run_wox("n2", env={"WOX_COMPLETE": "1"})
+        root = self.root.encode()
+        deep = os.path.join(root, *names)
+        os.makedirs(deep)
+        os.mkdir(os.path.join(root, b"N2SHORT"))
+        run = self.run_wox("n2", env={"WOX_COMPLETE": "1", "HOME": self.root})
         self.assertEqual(run.returncode, 0, run)
-        self.assertEqual(run.stdout, names[2] + b"\t" + b"".join(b"\\" + n for n in names) + b"\nN2SHORT\t\\N2SHORT\n")
+        self.assertEqual(run.stdout, names[2] + b"\t~/" + b"/".join(names) + b"\nN2SHORT\t~/N2SHORT\n")
 
 
 if __name__ == "__main__":

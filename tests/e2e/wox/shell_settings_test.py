@@ -231,7 +231,9 @@ class HintWithoutIntegration(DriveCase):
         self.assertEqual(self.run_wox().returncode, 0)
         for shell, startup, file in [("/bin/bash", "~/.bashrc", "wox.bash"), ("/usr/bin/zsh", "~/.zshrc", "wox.zsh"),
                                      ("/usr/bin/fish", "config.fish", "wox.fish"), ("/bin/dash", "$ENV", "wox.sh"),
-                                     ("/bin/mksh", "~/.mkshrc", "wox.sh"), ("/bin/ksh93", "~/.kshrc", "wox.sh")]:
+                                     ("/bin/mksh", "~/.mkshrc", "wox.sh"), ("/bin/ksh93", "~/.kshrc", "wox.sh"),
+                                     ("/usr/bin/yash", "~/.yashrc", "wox.sh"), ("/usr/bin/elvish", "rc.elv", "wox.elv"),
+                                     ("/usr/bin/tcsh", "~/.tcshrc", "wox.tcsh"), ("/usr/bin/xonsh", "~/.xonshrc", "wox.xsh")]:
             with self.subTest(shell=shell):
                 run = self.run_wox("tools", env={"SHELL": shell})
                 self.assertEqual(run.stderr.count(b"wox: "), 1, run.stderr)

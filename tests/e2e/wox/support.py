@@ -163,18 +163,35 @@ class GeneratedDriveCase(DriveCase):
         self.deep = os.path.join(self.root, "Tools")
 
 
-def dos_path(root: bytes, path: bytes) -> bytes:
-    """The path a jump's cd takes to a listed directory: "\\TOOLS\\BIN"."""
-    return b"".join(b"\\" + capitals(part) for part in os.path.relpath(path, root).split(b"/"))
+def stored_spelling(candidate: bytes, directory: bytes) -> bytes:
+    """A candidate, which stands in the capitals of a directory's name right
+    after a hyphen, spelled as the directory's name is stored."""
+    drawn = b"---" + capitals(os.path.basename(directory))
+    at = next(i for i in range(1, len(drawn)) if drawn[i - 1 : i] == b"-" and drawn.startswith(candidate, i))
+    return (b"---" + os.path.basename(directory))[at : at + len(candidate)]
 
 
-def candidates(lines, root: bytes, tail: bytes):
+def as_prompts_show(path: bytes, home: bytes) -> bytes:
+    if path == home:
+        return b"~"
+    return b"~" + path[len(home):] if path.startswith(home + b"/") else path
+
+
+def candidates(lines, tail: bytes, home: bytes):
     """What completion offers for a typed text: each line's text from the
-    match on, once, in order, with the path a jump to that text takes."""
+    match on, once, in order, spelled as the directory a jump to that text
+    goes to holds it, with that directory's path as a prompt shows it."""
     tail = capitals(tail)
     offered = []
     for line, _ in lines:
         at = line.find(tail)
         if at >= 1 and line[at - 1 : at] == b"-" and line[at:] not in offered:
             offered.append(line[at:])
-    return [(name, dos_path(root, first_match(lines, name))) for name in offered]
+    return [(stored_spelling(name, target), as_prompts_show(target, home))
+            for name, target in ((name, first_match(lines, name)) for name in offered)]
+
+
+def every_directory(lines, home: bytes):
+    """What a picker offers with no text: every listed directory by its
+    name, in the index's order."""
+    return [(os.path.basename(path), as_prompts_show(path, home)) for _, path in lines]
