@@ -132,10 +132,8 @@ private:
 // line of the drawing has a hyphen before a hyphen, so none is passed by.
 void list_every_directory() {
     const LineView every_line{"-", 1};
-    Drawing drawing(every_line);
+    Drawing drawing(every_line, Ancestors::kept);
     IndexReader& index = drawing.reader();
-    Ancestry ancestry;
-    ancestry.follow(index);
     Output out;
     while (!index.at_end()) {
         IndexLine line = index.read_line();
@@ -143,7 +141,7 @@ void list_every_directory() {
         if (line.marker_column > 0 && name_at < line.text.size) {
             LineView name{line.text.data + name_at, line.text.size - name_at};
             bool too_long = false;
-            Text path = jump_path(line.text, ancestry, common::Site::here(), &too_long);
+            Text path = jump_path(line.text, index.ancestry(), common::Site::here(), &too_long);
             if (!too_long && common::can_draw_name(name.data, name.size) &&
                 common::can_draw_path(path.data(), path.length())) {
                 out.put(name);
@@ -152,7 +150,6 @@ void list_every_directory() {
                 out.put('\n');
             }
         }
-        ancestry.keep(line.text, line.marker_column);
     }
     out.flush();
     drawing.close();
