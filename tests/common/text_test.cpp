@@ -79,6 +79,9 @@ TEST_F(TextTest, AGrowingBlockKeepsItsBytes) {
     space.release(neighbour);
     EXPECT_EQ(space.resize(first, 64 + (neighbour - first), 64), first);
     space.release(last);
+    // And at the top, to the pool's last byte.
+    char* end = storage + sizeof storage;
+    EXPECT_EQ(space.resize(first, static_cast<std::size_t>(end - first), 64), first);
     space.release(first);
     // What they held is free again, whole.
     EXPECT_NO_THROW(space.release(space.allocate(sizeof storage - 64)));
