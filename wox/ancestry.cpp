@@ -109,12 +109,10 @@ void Ancestry::keep_run(const PlainRun& run) {
     line_size_ = 0;
     std::size_t below = depth_;
     std::size_t lowest = static_cast<std::size_t>(-1);
-    visit_lines_backwards(run, [&](LineView line, std::size_t column) {
-        if (column < lowest) {
-            make_room(0, 1);
-            push(static_cast<std::size_t>(line.data - run.lines.data), line.size, column);
-            lowest = column;
-        }
+    visit_lowering_lines_backwards(run, [&](LineView line, std::size_t column) {
+        make_room(0, 1);
+        push(static_cast<std::size_t>(line.data - run.lines.data), line.size, column);
+        lowest = column;
         return lowest > root_column;
     });
     for (std::size_t i = below, j = depth_; i + 1 < j; ++i, --j) {

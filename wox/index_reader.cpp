@@ -52,7 +52,7 @@ IndexReader::IndexReader(common::Handle handle, std::size_t block, LineView want
       storage_(common::string_space().allocate(block + data_alignment)),
       buffer_(before_aligned(storage_)),
       marks_{mark_words(block), mark_words(block)},
-      match_start_{wanted.data[0], wanted.size > 1 ? wanted.data[1] : '\0', wanted.size > 1},
+      wanted_{wanted.data, wanted.size},
       ancestors_(ancestors) {}
 
 IndexReader::~IndexReader() {
@@ -96,7 +96,7 @@ bool IndexReader::pass_plain_run() {
     // The byte before the run is not looked at, so an LF first in it would
     // pass unseen; that LF belongs to the line it starts.
     if (len_ - pos_ < 3 || buffer_[pos_] == '\n') return false;
-    std::size_t stop = find_run_break(buffer_, pos_, len_ - 2, match_start_);
+    std::size_t stop = find_run_break(buffer_, pos_, len_ - 2, len_, wanted_);
     std::size_t last_lf = find_last_byte(buffer_ + start, stop + 1 - start, '\n');
     if (last_lf == stop + 1 - start) return false;
     pos_ = start + last_lf + 1;
@@ -226,7 +226,7 @@ IndexLine IndexReader::read_line(Site site) {
     std::size_t column = marker_column(line);
     last_ = LastLine{line, column, copied};
     last_waits_ = true;
-    return IndexLine{line, column, find_byte(line.data, line.size, match_start_.first)};
+    return IndexLine{line, column, find_byte(line.data, line.size, wanted_.data[0])};
 }
 
 }  // namespace wox

@@ -32,7 +32,8 @@ enum class Ancestors { kept, not_needed };
 class IndexReader {
 public:
     // Reads from an open handle a block of `block` bytes at a time. A line
-    // can only match where a hyphen is followed by `wanted` (not empty).
+    // can only match where a hyphen is followed by `wanted` (not empty),
+    // whose bytes must outlive the reader.
     IndexReader(common::Handle handle, std::size_t block, LineView wanted, Ancestors ancestors);
     ~IndexReader();
     IndexReader(const IndexReader&) = delete;
@@ -44,7 +45,7 @@ public:
 
     // Passes over the plain lines that follow in the buffer and cannot
     // match: each ends with CR LF, holds no NUL, Ctrl-Z or LF or CR outside
-    // that pair, and has no hyphen followed by the first bytes of `wanted`.
+    // that pair, and has no hyphen followed by `wanted`.
     // Stops before any other line. False when it passed none.
     bool pass_plain_run();
 
@@ -76,7 +77,7 @@ private:
     char* storage_;
     char* buffer_;
     RunMarks marks_;
-    MatchStart match_start_;
+    Wanted wanted_;
     std::size_t pos_ = 1;
     std::size_t len_ = 1;
     bool ended_ = false;
