@@ -38,7 +38,7 @@ case ":$PATH:" in
 *) echo "Add $prefix/bin to your PATH." ;;
 esac
 if [ -d "$prefix/share/wox" ]; then sh shell/startup_lines.sh "$prefix"; fi
-# Quoted for a POSIX shell, so that nothing in the prefix is taken as syntax.
+# Quoted for pasting into a shell, whatever the prefix holds.
 sh_quoted() { printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"; }
 units="$prefix/share/systemd/user"
 if [ -f "$units/wox-rebuild.timer" ]; then
