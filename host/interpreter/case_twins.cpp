@@ -11,6 +11,7 @@
 #include "host/capitals.h"
 #include "host/directory_entries.h"
 #include "host/host_paths.h"
+#include "host/interpreter/own_links.h"
 
 namespace host {
 
@@ -192,6 +193,15 @@ bool for_each_twin(int dir_fd, std::string_view name, Take take) {
     return false;
 }
 
+// A directory reached through links that are all the user's own or root's
+// (own_links.h): another user's link in a directory both may write in
+// would take the jump wherever they chose, off the drive too.
+int open_through_own_links(const std::string& path) {
+    FinalName found;
+    if (!follow_own_links(path, found)) return -1;
+    return openat(found.directory(), found.name().c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
 class Search {
 public:
     Search(const std::vector<std::string_view>& names, Leaf leaf) : names_(names), leaf_(leaf) {}
@@ -204,8 +214,9 @@ public:
         std::vector<std::pair<dev_t, ino_t>> tried;
         std::optional<std::string> found;
         auto enter = [&](std::string_view twin, bool through_link) {
-            Fd sub(openat(dir_fd, std::string(twin).c_str(),
-                          O_PATH | O_DIRECTORY | O_CLOEXEC | (through_link ? 0 : O_NOFOLLOW)));
+            Fd sub(through_link ? open_through_own_links(joined(path, twin))
+                                : openat(dir_fd, std::string(twin).c_str(),
+                                         O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
             if (!sub.ok()) return false;
             // Where case is ignored but the directory could not tell so,
             // every spelling is the one directory: it is searched once.

@@ -42,7 +42,8 @@ enum class Leaf { directory, file };
 // of twins reaches them all. The names are single components, none of
 // them "", "." or "..". A directory on the way is a real one; one reached
 // only through a symbolic link is taken when no real twin reaches the rest,
-// by its name as written.
+// by its name as written, and only through links of the user's own or
+// root's.
 std::optional<std::string> find_case_twins(const std::string& base,
                                            const std::vector<std::string_view>& names, Leaf leaf);
 

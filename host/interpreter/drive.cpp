@@ -74,7 +74,9 @@ std::optional<std::string> Drive::resolve_directory(std::string_view dos_path, c
     Located where = locate(dos_path, cwd);
     for (std::string_view name : where.names)
         if (!common::can_draw_name(name.data(), name.size())) return std::nullopt;
-    return find_case_twins(where.base, where.names, Leaf::directory).value_or(where.as_written());
+    // Nothing else by its name as written either: the search refuses only
+    // what chdir would follow, another user's link.
+    return find_case_twins(where.base, where.names, Leaf::directory);
 }
 
 std::string Drive::resolve_file(std::string_view dos_path, const std::string& cwd) const {

@@ -28,11 +28,11 @@ public:
     bool root_can_be_entered() const;
 
     // The host directory that a DOS path names, looked up from `cwd` (or
-    // from the root for a path that starts with "\"). A path that reaches
-    // no directory is given as written, so the caller's chdir reports it.
-    // Nothing for a path through a name that the listing would have left
-    // out (common/tree_drawing.h): no directory of the drive is reached
-    // that way, and a "/" in a name could lead off the drive.
+    // from the root for a path that starts with "\"). Nothing for a path
+    // that reaches no directory, or only through another user's link, and
+    // for a path through a name that the listing would have left out
+    // (common/tree_drawing.h): no directory of the drive is reached that
+    // way, and a "/" in a name could lead off the drive.
     std::optional<std::string> resolve_directory(std::string_view dos_path, const std::string& cwd) const;
 
     // The same for a file: the entry the path names, or where a file of

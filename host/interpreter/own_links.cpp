@@ -1,11 +1,13 @@
 #include "host/interpreter/own_links.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <deque>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/host_paths.h"
@@ -19,10 +21,30 @@ constexpr int most_links = 40;  // as the kernel's own lookup allows
 
 bool trusted(const struct stat& link) { return link.st_uid == geteuid() || link.st_uid == 0; }
 
-bool read_link(const std::string& path, std::string& to) {
+// A descriptor that closes itself, handed on by release().
+class Held {
+public:
+    explicit Held(int fd) : fd_(fd) {}
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() { reset(-1); }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+// The text of the link `link` (held by O_PATH), the very one that was
+// looked at.
+bool read_link(int link, std::string& to) {
     std::vector<char> buffer(256);
     for (;;) {
-        ssize_t n = readlink(path.c_str(), buffer.data(), buffer.size());
+        ssize_t n = readlinkat(link, "", buffer.data(), buffer.size());
         if (n < 0) return false;
         if (static_cast<std::size_t>(n) < buffer.size()) {
             to.assign(buffer.data(), static_cast<std::size_t>(n));
@@ -43,48 +65,78 @@ std::vector<std::string> parts_of(std::string_view path) {
     return parts;
 }
 
+int open_directory(int at, const char* name) { return openat(at, name, O_PATH | O_DIRECTORY | O_CLOEXEC); }
+
 }  // namespace
 
-bool follow_own_links(const std::string& path, std::string& target) {
-    std::string resolved = directory_of(path);
-    if (!resolved.starts_with('/')) resolved = joined(working_directory(), resolved);
-    std::deque<std::string> rest{name_of(path)};
+FinalName::~FinalName() {
+    if (dir_fd_ >= 0) ::close(dir_fd_);
+}
+
+void FinalName::hold(int dir_fd, std::string name, std::string path) {
+    if (dir_fd_ >= 0) ::close(dir_fd_);
+    dir_fd_ = dir_fd;
+    name_ = std::move(name);
+    path_ = std::move(path);
+}
+
+bool follow_own_links(const std::string& path, FinalName& found) {
+    bool absolute = path.starts_with('/');
+    std::string resolved = absolute ? "/" : working_directory();
+    Held dir(open_directory(AT_FDCWD, absolute ? "/" : "."));
+    if (dir.get() < 0) return false;
+    std::vector<std::string> parts = parts_of(path);
+    std::deque<std::string> rest(parts.begin(), parts.end());
 
     for (int links = 0; !rest.empty();) {
         std::string part = std::move(rest.front());
         rest.pop_front();
-        if (part.empty() || part == ".") continue;
+        if (part == ".") continue;
         if (part == "..") {
+            dir.reset(open_directory(dir.get(), ".."));
+            if (dir.get() < 0) return false;
             resolved = directory_of(resolved);
             continue;
         }
-        std::string next = joined(resolved, part);
+        Held at(openat(dir.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         struct stat st;
-        if (lstat(next.c_str(), &st) != 0) {
-            if (errno != ENOENT || !rest.empty()) return false;
-            target = next;
-            return true;
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            resolved = next;  // a file in the middle fails at the next lstat
+        bool last = rest.empty();
+        if (at.get() < 0 || fstat(at.get(), &st) != 0) {
+            if (errno != ENOENT || !last) return false;
+        } else if (S_ISLNK(st.st_mode)) {
+            if (!trusted(st)) {
+                errno = EACCES;
+                return false;
+            }
+            if (++links > most_links) {
+                errno = ELOOP;
+                return false;
+            }
+            std::string to;
+            if (!read_link(at.get(), to)) return false;
+            if (to.starts_with('/')) {
+                dir.reset(open_directory(AT_FDCWD, "/"));
+                if (dir.get() < 0) return false;
+                resolved = "/";
+            }
+            std::vector<std::string> more = parts_of(to);
+            rest.insert(rest.begin(), more.begin(), more.end());
+            continue;
+        } else if (!last) {
+            if (!S_ISDIR(st.st_mode)) {
+                errno = ENOTDIR;
+                return false;
+            }
+            dir.reset(at.release());
+            resolved = joined(resolved, part);
             continue;
         }
-        if (!trusted(st)) {
-            errno = EACCES;
-            return false;
-        }
-        std::string to;
-        if (++links > most_links) {
-            errno = ELOOP;
-            return false;
-        }
-        if (!read_link(next, to)) return false;
-        if (to.starts_with('/')) resolved = "/";
-        std::vector<std::string> parts = parts_of(to);
-        rest.insert(rest.begin(), parts.begin(), parts.end());
+        // The last part: whatever it is, or nothing yet.
+        found.hold(dir.release(), part, joined(resolved, part));
+        return true;
     }
-    target = resolved;
-    return true;
+    errno = EISDIR;  // a path that ends in a directory names no file in it
+    return false;
 }
 
 }  // namespace host

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 
-#include "host/host_paths.h"
 #include "host/interpreter/own_links.h"
 #include "host/interpreter/temporaries.h"
 #include "host/signals.h"
@@ -17,17 +16,17 @@ namespace {
 
 constexpr mode_t private_mode = 0600;
 
-// Gives the unnamed file `fd` the name `name`.
-bool link_unnamed(int fd, const std::string& name) {
+// Gives the unnamed file `fd` the name `name` in the directory `dir_fd`.
+bool link_unnamed(int fd, int dir_fd, const std::string& name) {
     std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    return linkat(AT_FDCWD, self.c_str(), dir_fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 // So that a crash after the rename finds the new name too. The rename has
 // been made either way: a directory that cannot be flushed loses nothing
 // that a failure could still keep.
-void flush_directory(const std::string& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void flush_directory(int dir_fd) {
+    int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     fsync(fd);
     ::close(fd);
@@ -50,12 +49,12 @@ bool fail_with(int error) {
 bool Redirection::open(const std::string& host_path, bool append) {
     if (!follow_own_links(host_path, target_)) return false;
     struct stat existing {};
-    bool exists = lstat(target_.c_str(), &existing) == 0;
+    bool exists = fstatat(dir(), name(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
     // Someone else's FIFO would read what is written, a device do what a
     // write to it does.
     if (exists && !S_ISREG(existing.st_mode)) return fail_with(EINVAL);
     if (append) return open_to_append();
-    remove_left_temporaries(target_);
+    remove_left_temporaries(dir(), target_.name());
     if (!open_beside()) return false;
     // Private, unless its user made the index otherwise.
     fchmod(fd_, exists && keeps_owner(fd_, existing) ? existing.st_mode & 07777 : private_mode);
@@ -67,8 +66,8 @@ bool Redirection::open_to_append() {
     // Whatever took the name since it was looked at is refused all the
     // same; a FIFO is not waited for.
     fd_ =
-        ::open(target_.c_str(),
-               O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, private_mode);
+        openat(dir(), name(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+               private_mode);
     if (fd_ < 0) return false;
     struct stat st;
     if (fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) return true;
@@ -82,14 +81,14 @@ bool Redirection::open_beside() {
     // the file system has no unnamed files (older kernels say EISDIR), a
     // named temporary, removed on every end that wox sees.
     if (access("/proc/self/fd", X_OK) == 0) {
-        fd_ = ::open(directory_of(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, private_mode);
+        fd_ = openat(dir(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, private_mode);
         if (fd_ >= 0) {
             hold_temporary(fd_);  // it has a name for a moment before the rename
             return true;
         }
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
     }
-    fd_ = make_named_temporary(target_, named_);
+    fd_ = make_named_temporary(dir(), target_.name(), named_);
     if (fd_ < 0) named_.clear();
     return fd_ >= 0;
 }
@@ -101,16 +100,16 @@ bool Redirection::link_in() {
     SignalsHeld held;
     if (named_.empty()) {
         for (int tries = 0; named_.empty(); ++tries) {
-            std::string name = temporary_name(target_);
-            if (link_unnamed(fd_, name))
+            std::string name = temporary_name(target_.name());
+            if (link_unnamed(fd_, dir(), name))
                 named_ = name;
             else if (errno != EEXIST || tries == 100)
                 return false;
         }
     }
-    if (rename(named_.c_str(), target_.c_str()) != 0) return false;
+    if (renameat(dir(), named_.c_str(), dir(), name()) != 0) return false;
     named_.clear();
-    flush_directory(directory_of(target_));
+    flush_directory(dir());
     return true;
 }
 
@@ -130,7 +129,7 @@ bool Redirection::keep() {
 void Redirection::discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!named_.empty()) unlink(named_.c_str());
+    if (!named_.empty()) unlinkat(dir(), named_.c_str(), 0);
     named_.clear();
 }
 

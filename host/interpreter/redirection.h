@@ -21,6 +21,8 @@
 
 #include <string>
 
+#include "host/interpreter/own_links.h"
+
 namespace host {
 
 class Redirection {
@@ -41,11 +43,13 @@ private:
     bool open_to_append();
     bool open_beside();
     bool link_in();
+    int dir() const { return target_.directory(); }
+    const char* name() const { return target_.name().c_str(); }
 
     int fd_ = -1;
-    std::string target_;     // the file finally written
+    FinalName target_;       // the file finally written, its directory held
     bool in_place_ = false;  // written straight into target_
-    std::string named_;      // a temporary with a name, where none without can be made
+    std::string named_;      // a temporary's name beside it, where none without can be made
 };
 
 }  // namespace host

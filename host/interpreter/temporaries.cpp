@@ -11,18 +11,16 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/host_paths.h"
-
 namespace host {
 
 namespace {
 
-// The letters mkostemp fills its X's with.
+// The letters of a temporary's random part, as mkstemp has them.
 constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t random_letters = 6;
 
 // "." and the file's name and ".", before the random letters.
-std::string prefix_of(const std::string& target) { return "." + name_of(target) + "."; }
+std::string prefix_of(const std::string& target) { return "." + target + "."; }
 
 bool of_the_pattern(std::string_view entry, const std::string& prefix) {
     if (entry.size() != prefix.size() + random_letters || !entry.starts_with(prefix)) return false;
@@ -56,11 +54,14 @@ void hold_temporary(int fd) {
     }
 }
 
-int make_named_temporary(const std::string& target, std::string& name) {
-    for (;;) {
-        name = joined(directory_of(target), prefix_of(target)) + std::string(random_letters, 'X');
-        int fd = mkostemp(name.data(), O_CLOEXEC);
-        if (fd < 0) return -1;
+int make_named_temporary(int dir_fd, const std::string& target, std::string& name) {
+    for (int tries = 0;; ++tries) {
+        name = temporary_name(target);
+        int fd = openat(dir_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno != EEXIST || tries == 100) return -1;
+            continue;
+        }
         hold_temporary(fd);
         struct stat st;
         if (fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
@@ -69,7 +70,7 @@ int make_named_temporary(const std::string& target, std::string& name) {
 }
 
 std::string temporary_name(const std::string& target) {
-    std::string name = joined(directory_of(target), prefix_of(target));
+    std::string name = prefix_of(target);
     unsigned char random[random_letters] = {};
     if (getrandom(random, sizeof random, 0) != sizeof random)
         for (unsigned char& r : random) r = static_cast<unsigned char>(std::rand());
@@ -77,17 +78,17 @@ std::string temporary_name(const std::string& target) {
     return name;
 }
 
-void remove_left_temporaries(const std::string& target) {
-    int dir_fd = open(directory_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd < 0) return;
-    DIR* dir = fdopendir(dir_fd);
+void remove_left_temporaries(int dir_fd, const std::string& target) {
+    int read_fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (read_fd < 0) return;
+    DIR* dir = fdopendir(read_fd);
     if (dir == nullptr) {
-        close(dir_fd);
+        close(read_fd);
         return;
     }
     std::string prefix = prefix_of(target);
     while (dirent* entry = readdir(dir))
-        if (of_the_pattern(entry->d_name, prefix)) remove_if_left(dir_fd, entry->d_name);
+        if (of_the_pattern(entry->d_name, prefix)) remove_if_left(read_fd, entry->d_name);
     closedir(dir);
 }
 

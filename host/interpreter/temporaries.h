@@ -16,15 +16,17 @@ namespace host {
 // children).
 void hold_temporary(int fd);
 
-// Makes and holds a new named temporary beside `target`: its descriptor and
-// name, or -1 with errno set.
-int make_named_temporary(const std::string& target, std::string& name);
+// Each takes the directory (a descriptor, O_PATH will do) and the name in
+// it of the file the temporaries stand in for.
 
-// A free name of the temporaries' pattern beside `target`, for a file that
-// has none yet.
+// Makes and holds a new named temporary beside `target`: its descriptor and
+// its name in the directory, or -1 with errno set.
+int make_named_temporary(int dir_fd, const std::string& target, std::string& name);
+
+// A name of the temporaries' pattern for `target`, most likely free.
 std::string temporary_name(const std::string& target);
 
 // Removes the temporaries of `target` that earlier runs left behind.
-void remove_left_temporaries(const std::string& target);
+void remove_left_temporaries(int dir_fd, const std::string& target);
 
 }  // namespace host

@@ -80,6 +80,7 @@ TEST(TreeDrawing, NamesThatWouldBeMisread) {
         {"CR\rIN", false},
         {"LF\nIN", false},
         {"EOF\x1aIN", false},
+        {"US\x1f", false},  // the last of C0
         {"DEL\x7f", false},
         {std::string("NUL\0IN", 6), false},
         {"PROJ/../../OUTSIDE", false},

@@ -68,7 +68,8 @@ void FakePlatform::close(common::Handle h) {
 
 common::RunOutcome FakePlatform::run_command(common::Bytes line) {
     commands.emplace_back(line.data, line.size);
-    return run_outcome;
+    auto own = run_outcomes.find(commands.back());
+    return own == run_outcomes.end() ? run_outcome : own->second;
 }
 
 common::ClockReading FakePlatform::system_time() {

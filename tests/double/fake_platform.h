@@ -36,6 +36,7 @@ public:
     std::map<std::string, common::Failure> open_errors;  // by path as opened
     std::size_t block_size = 512;
     common::RunOutcome run_outcome = common::RunOutcome::ran;
+    std::map<std::string, common::RunOutcome> run_outcomes;  // by line; the rest take run_outcome
     std::size_t longest_command_line_size = 124;
     std::deque<common::ClockReading> clock;  // the last reading repeats
     std::deque<common::Key> keys;            // poll_key: none when empty

@@ -40,6 +40,9 @@ const std::string refused_drawing = header +
                                     "|   \\---ZEST\r\n"
                                     "\\---ZERO\r\n";
 
+// Names after a hyphen that would begin a group where a name stands.
+const std::string group_drawing = header + "+---AT-|BAR\r\n\\---X-+ONE\r\n";
+
 struct Case {
     const char* what;
     std::optional<std::string> index;  // none: no index at all
@@ -70,6 +73,8 @@ const Case cases[] = {
      longest + "\t\\" + longest + "\nLAST\t\\LAST\n"},
     {"no name with DEL, C1 or a slash, nor a path through a control character", refused_drawing, "ze",
      "ZERO\t\\ZERO\n"},
+    {"no name that begins as a group does", group_drawing, "|b", ""},
+    {"nor one begun with a plus", group_drawing, "+o", ""},
 };
 
 TEST(Candidates, ListTheNamesTheLookupWouldMatch) {

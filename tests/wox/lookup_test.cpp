@@ -292,6 +292,17 @@ TEST(Statuses, FollowWhatTheInterpreterSays) {
     }
 }
 
+// Any one of the rebuild's lines that fails makes its status, and the
+// lines after it still run.
+TEST(Statuses, OfTheRebuildAreThoseOfEachOfItsLines) {
+    for (const char* failing : {"echo Making A New Info Tree", "cd\\", "tree/a>treeinfo.wox"}) {
+        fake::FakePlatform p;
+        p.run_outcomes[failing] = common::RunOutcome::failed;
+        EXPECT_EQ(fake::run(p, common::this_program), 1) << failing;
+        EXPECT_EQ(p.commands.size(), 3u) << failing;
+    }
+}
+
 TEST(Rebuild, EmptyTailHandsOverTheThreeLines) {
     for (const char* tail : {"", "    "}) {
         fake::FakePlatform p;

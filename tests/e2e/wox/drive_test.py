@@ -197,6 +197,16 @@ class IndexKinds(DriveCase):
             clear(self.index)
             clear(os.path.join(self.elsewhere, "fifo"))
 
+    def null_device(self):
+        """A device to point links at. Root's rebuild with a fault in it
+        could replace /dev/null itself: root gets a node of its own."""
+        if os.geteuid() != 0:
+            return "/dev/null"
+        node = os.path.join(self.elsewhere, "null")
+        if not os.path.exists(node):
+            os.mknod(node, 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+        return node
+
     def test_a_rebuild_onto_what_is_no_regular_file_changes_nothing(self):
         """Refused at once, never waited on, never written into: the message
         and status 1."""
@@ -204,7 +214,7 @@ class IndexKinds(DriveCase):
         kinds = [
             ("FIFO", lambda: os.mkfifo(self.index)),
             ("directory", lambda: os.mkdir(self.index)),
-            ("link to a device", lambda: os.symlink("/dev/null", self.index)),
+            ("link to a device", lambda: os.symlink(self.null_device(), self.index)),
             ("link to a FIFO", lambda: (os.mkfifo(fifo), os.symlink("elsewhere/fifo", self.index))),
         ]
         for what, make in kinds:

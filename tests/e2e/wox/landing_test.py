@@ -222,7 +222,8 @@ class AnotherUser(JumpCase):
 
     def test_a_jump_below_a_directory_that_cannot_be_read_tries_the_spellings(self):
         made_dirs = ["Shared/Data/Deep", "Shared/Documentation", "Shared/Mixed-CaseName/In",
-                     "Shared/Very-LongCamelCaseName/Far", "Shared/Another-Long-Name-Of-Words/Near"]
+                     "Shared/Very-LongCamelCaseName/Far", "Shared/Another-Long-Name-Of-Words/Near",
+                     "Shared/MixedCaseNameX/Top"]
         for made in made_dirs:
             os.makedirs(os.path.join(self.root, made))
         os.chmod(self.root, 0o755)
@@ -234,6 +235,7 @@ class AnotherUser(JumpCase):
         # mixed case cannot be found.
         for tail, reached in [("deep", "Shared/Data/Deep"), ("documentation", "Shared/Documentation"),
                               ("in", "Shared/Mixed-CaseName/In"), ("near", "Shared/Another-Long-Name-Of-Words/Near"),
+                              ("top", "Shared/MixedCaseNameX/Top"),  # 14 letters, each spelling tried
                               ("far", None)]:
             with self.subTest(tail=tail):
                 read_end, write_end = os.pipe()

@@ -133,7 +133,8 @@ class CrashSafety(DriveCase):
                               WOX], cwd=self.root, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
         self.assertEqual(run.returncode, 0, run)
         with open(trace) as f:
-            calls = [m.group(1) for m in re.finditer(r"\b(fsync|fdatasync|rename\w*)\(", f.read())]
+            # rename, renameat or renameat2: one replacement by any of them
+            calls = [m.group(1) for m in re.finditer(r"\b(fsync|fdatasync|rename)(?:at2?)?\(", f.read())]
         self.assertEqual(calls, ["fsync", "rename", "fsync"])
 
 

@@ -131,16 +131,109 @@ class SharedRoot(unittest.TestCase):
         self.assertEqual(os.read(reader, 4096), b"", "the FIFO was written to")
 
     def test_a_users_own_link_to_their_own_file_keeps_working(self):
-        own = os.path.join(self.home_b, "index")
-        self.owned_file(own, self.b, b"old index\r\n", 0o640)
-        self.plant_link(own, self.index, self.b)
+        # B's own link, and root's (who could write the file anyway).
+        root = pwd.getpwuid(0)
+        for owner in (self.b, root):
+            with self.subTest(link_of=owner.pw_name):
+                own = os.path.join(self.home_b, "index")
+                self.owned_file(own, self.b, b"old index\r\n", 0o640)
+                self.plant_link(own, self.index, owner)
+                run = self.rebuild(self.b)
+                self.assertEqual((run.returncode, run.stderr), (0, b""))
+                self.assertTrue(os.path.islink(self.index))
+                with open(own, "rb") as f:
+                    self.assertIn(b"C:.\r\n\\---$(TOUCH PWNED)\r\n", f.read())
+                st = os.stat(own)
+                self.assertEqual((st.st_uid, stat.S_IMODE(st.st_mode)), (self.b.pw_uid, 0o640))
+                os.remove(self.index)
+
+    def test_another_users_index_in_the_sticky_root_stays_theirs(self):
+        # B may not replace A's file there: the message and status 1, and
+        # neither A's index nor a temporary of B's changed or left.
+        self.owned_file(self.index, self.a, b"A's index\r\n", 0o644)
+        before = self.entries(self.shared, self.home_b)
         run = self.rebuild(self.b)
+        self.assertEqual((run.returncode, run.stderr), (1, b"File creation error\n"))
+        with open(self.index, "rb") as f:
+            self.assertEqual(f.read(), b"A's index\r\n")
+        self.assertEqual(self.entries(self.shared, self.home_b), before)
+
+    def test_a_root_reached_through_another_users_link_is_not_written(self):
+        # A's link above the index, to a directory of B's: A could point it
+        # anywhere B may write, at any moment.
+        project = self.owned_dir("b-project", self.b, 0o700)
+        via = os.path.join(self.shared, "a-root")
+        self.plant_link(project, via, self.a)
+        run = self.rebuild(self.b, via)
+        self.assertEqual((run.returncode, run.stderr), (1, b"File creation error\n"))
+        self.assertEqual(os.listdir(project), [])
+        # The same way through B's own link is B's choice.
+        os.remove(via)
+        self.plant_link(project, via, self.b)
+        run = self.rebuild(self.b, via)
         self.assertEqual((run.returncode, run.stderr), (0, b""))
-        self.assertTrue(os.path.islink(self.index))
-        with open(own, "rb") as f:
-            self.assertIn(b"C:.\r\n\\---$(TOUCH PWNED)\r\n", f.read())
-        st = os.stat(own)
-        self.assertEqual((st.st_uid, stat.S_IMODE(st.st_mode)), (self.b.pw_uid, 0o640))
+        self.assertEqual(os.listdir(project), ["treeinfo.wox"])
+
+    def test_a_jump_never_follows_another_users_link(self):
+        """A's directory, drawn in B's index, swapped since for A's link to
+        a directory off the drive: B's jump ends there only through a link
+        of B's own."""
+        project = os.path.join(self.shared, "PROJ")  # a link is followed by its name as written
+        os.mkdir(project)
+        os.chown(project, self.a.pw_uid, self.a.pw_gid)
+        self.assertEqual(self.rebuild(self.b).returncode, 0)
+        os.rmdir(project)
+        for owner, status, said in [(self.a, 1, b"Invalid directory\n"), (self.b, 0, b"")]:
+            with self.subTest(link_of=owner.pw_name):
+                self.plant_link(self.home_b, project, owner)
+                env = {"PATH": "/usr/bin:/bin", "WOX_ROOT": self.shared, "HOME": self.home_b}
+                run = subprocess.run(as_user(self.b) + [self.wox, "proj"], cwd=self.shared, env=env,
+                                     stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+                os.remove(project)
+                self.assertEqual(run.returncode, status, run.stderr)
+                self.assertEqual(run.stderr.startswith(b"Invalid directory"), bool(said), run.stderr)
+
+    def test_a_directory_swapped_for_a_link_mid_rebuild_does_not_move_the_index(self):
+        """A's project directory, B's root, renamed away and replaced by a
+        link to B's closed home while B's listing runs: the index lands in
+        the directory B's rebuild entered, never in B's home."""
+        project = os.path.join(self.shared, "a-project")
+        os.mkdir(project)
+        os.chmod(project, 0o777)
+        os.chown(project, self.a.pw_uid, self.a.pw_gid)
+        make_large_tree(project)
+        launchers = [[]] + ([[self.without_unnamed]] if self.without_unnamed else [])
+        for launcher in launchers:
+            with self.subTest(unnamed_files=not launcher):
+                wox, listing = self.held_mid_listing(project, launcher)
+                moved = project + ".moved"
+                os.rename(project, moved)
+                self.plant_link(self.home_b, project, self.a)
+                os.kill(listing, signal.SIGCONT)
+                _, err = wox.communicate(timeout=60)
+                self.assertEqual(wox.returncode, 0, err)
+                self.assertEqual(sorted(os.listdir(self.home_b)), [".bash_aliases"])
+                self.assertIn("treeinfo.wox", os.listdir(moved))
+                os.remove(project)
+                os.rename(moved, project)
+
+    def held_mid_listing(self, root, launcher):
+        """B's rebuild of `root` with its listing stopped: the rebuild and
+        the listing's process."""
+        for _ in range(5):
+            env = {"PATH": "/usr/bin:/bin", "WOX_ROOT": root}
+            wox = subprocess.Popen(as_user(self.b) + [*launcher, self.wox], cwd="/", env=env,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            listing = None
+            while listing is None and wox.poll() is None:
+                listing = next((c for c in children_of(wox.pid) if writes_into(c, root)), None)
+            if listing is not None:
+                os.kill(listing, signal.SIGSTOP)
+                if not ended(listing) and wox.poll() is None:
+                    return wox, listing
+            wox.kill()
+            wox.communicate()
+        self.fail("no listing was caught under way")
 
     def test_a_new_index_is_private_and_a_replaced_one_keeps_its_users_mode(self):
         home = self.owned_dir("open-home", self.b, 0o755)
@@ -172,12 +265,16 @@ class SharedRoot(unittest.TestCase):
         left = self.killed_mid_listing(root)
         # Of the pattern but not B's, or not a regular file, or not of the
         # pattern, or held by a rebuild under way: all stay.
-        stays = [".treeinfo.wox.Aaaaa1", ".treeinfo.wox.Bbbbb2", ".treeinfo.wox.Ccccc", ".treeinfo.wox.Ddddd4"]
-        self.owned_file(os.path.join(root, stays[0]), self.a, b"A's", 0o600)
+        stays = [".treeinfo.wox.Aaaaa1", ".treeinfo.wox.Bbbbb2", ".treeinfo.wox.Ccccc", ".treeinfo.wox.Ddddd4",
+                 ".treeinfo.wox.Eeeeee5", ".treeinfo.wox.Ff-ff6", ".treeinfo.wox.Gg_gg7"]
+        # A's may be read, and B may remove it from B's own directory.
+        self.owned_file(os.path.join(root, stays[0]), self.a, b"A's", 0o644)
         os.mkfifo(os.path.join(root, stays[1]))
         os.chown(os.path.join(root, stays[1]), self.b.pw_uid, self.b.pw_gid)
         self.owned_file(os.path.join(root, stays[2]), self.b, b"", 0o600)
         self.owned_file(os.path.join(root, stays[3]), self.b, b"", 0o600)
+        for name in stays[4:]:
+            self.owned_file(os.path.join(root, name), self.b, b"B's own", 0o600)
         held = os.open(os.path.join(root, stays[3]), os.O_RDONLY)
         self.addCleanup(os.close, held)
         fcntl.flock(held, fcntl.LOCK_EX)
@@ -186,6 +283,20 @@ class SharedRoot(unittest.TestCase):
         self.assertEqual(run.returncode, 0, run.stderr)
         found = sorted(n for n in os.listdir(root) if n.startswith("."))
         self.assertEqual(found, sorted(stays), f"{left} should be gone, the rest kept")
+
+    def test_a_rebuild_under_way_keeps_its_temporary_when_another_starts(self):
+        if not self.without_unnamed:
+            self.skipTest("run through ctest, which builds the launcher")
+        root = self.owned_dir("busy", self.b, 0o755)
+        make_large_tree(root)
+        subprocess.run(["chown", "-R", f"{self.b.pw_uid}:{self.b.pw_gid}", root], check=True)
+        first, listing = self.held_mid_listing(root, [self.without_unnamed])
+        second = self.rebuild(self.b, root, launcher=[self.without_unnamed])
+        self.assertEqual(second.returncode, 0, second.stderr)
+        os.kill(listing, signal.SIGCONT)
+        _, err = first.communicate(timeout=60)
+        self.assertEqual(first.returncode, 0, err)
+        self.assertEqual([n for n in os.listdir(root) if n.startswith(".")], [])
 
     def killed_mid_listing(self, root):
         """B's rebuild, where no unnamed file can be made, killed by SIGKILL

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <functional>
@@ -180,10 +181,13 @@ TEST_F(BuiltinInterpreter, RedirectionThroughALinkWritesWhereItPoints) {
 // Only into a regular file or a new one: anything else is refused with the
 // interpreter's message and changes nothing, appends included.
 TEST_F(BuiltinInterpreter, RedirectionIntoWhatIsNoRegularFileIsRefused) {
+    // Root gets a device of its own: a fault here could replace /dev/null.
+    fs::path device = root() / "null";
+    if (geteuid() != 0 || mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) device = "/dev/null";
     const std::pair<const char*, std::function<void()>> kinds[] = {
         {"FIFO", [&] { mkfifo((root() / "out").c_str(), 0600); }},
         {"directory", [&] { make_dir("out"); }},
-        {"link to a device", [&] { fs::create_symlink("/dev/null", root() / "out"); }},
+        {"link to a device", [&] { fs::create_symlink(device, root() / "out"); }},
         {"link to a FIFO",
          [&] {
              mkfifo((root() / "fifo").c_str(), 0600);
@@ -208,6 +212,7 @@ TEST_F(BuiltinInterpreter, RedirectionIntoWhatIsNoRegularFileIsRefused) {
         fs::remove(root() / "out");
         fs::remove(root() / "fifo");
     }
+    if (device != "/dev/null") fs::remove(device);
     EXPECT_TRUE(entries().empty());
 }
 

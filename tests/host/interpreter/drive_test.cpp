@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 struct Row {
     const char* dos_path;
-    const char* reached;  // below the root
+    const char* reached;  // below the root; null: nowhere
 };
 
 class DriveResolution : public DriveFixture {
@@ -32,9 +32,11 @@ protected:
     }
 
     void expect_directories(const std::vector<Row>& rows, const std::string& from) {
-        for (const Row& row : rows)
-            EXPECT_EQ(drive().resolve_directory(row.dos_path, from), below_root(row.reached))
+        for (const Row& row : rows) {
+            auto expected = row.reached ? std::optional(below_root(row.reached)) : std::nullopt;
+            EXPECT_EQ(drive().resolve_directory(row.dos_path, from), expected)
                 << row.dos_path << " from " << from;
+        }
     }
 };
 
@@ -52,7 +54,8 @@ protected:
 
 TEST_P(EveryWidth, CaseTwinsAreTriedInTheListingsOrderGoingBackWhereANameIsMissing) {
     make({"Proj/src", "PROJ/docs", "Bar/common", "bar/common", "A/b/c", "A/B/d", "a/b/e", "WORK", "Work",
-          "work", "Zone/a", "zone/b", "zONE/b", "elsewhere/only", "Linked/real"});
+          "work", "Zone/a", "zone/b", "zONE/b", "elsewhere/only", "elsewhere/both", "Linked/real",
+          "Linked/both"});
     fs::create_symlink("elsewhere", root() / "LINKED");
     write(root() / "DATA", "a file");
     make_dir("data/x");
@@ -77,10 +80,12 @@ TEST_P(EveryWidth, CaseTwinsAreTriedInTheListingsOrderGoingBackWhereANameIsMissi
             {"\\Work", "Work"},                       // small letters: the name as written first
             {"\\work", "work"},                       //
             {"\\ZONE\\B", "zONE/b"},                  // no ZONE: the twins in byte order
-            {"\\LINKED\\REAL", "Linked/real"},        // a link is not on the listing's way
+            {"\\LINKED", "Linked"},                   // a link is not on the listing's way
+            {"\\LINKED\\BOTH", "Linked/both"},        // even where it leads on too
+            {"\\LINKED\\REAL", "Linked/real"},        //
             {"\\LINKED\\ONLY", "LINKED/only"},        // but is followed when only it leads on
             {"\\DATA\\X", "data/x"},                  // a file is no directory
-            {"\\PROJ\\NONE", "PROJ/NONE"},            // nowhere: as written
+            {"\\PROJ\\NONE", nullptr},                // nowhere
             {"\\\xC3\x84RGER\\X", "\xC3\xA4rger/x"},  // every letter has its capital
             {"\\SRC", "\xC5\xBFrc"},                  // an ASCII capital of a letter beyond it
             {"\\IT", "\xC4\xB1t"},                    //

@@ -35,9 +35,9 @@ TEST_F(OwnLinks, AreFollowedToTheFileTheyFinallyName) {
         {"dangling", root() / "c/new"},
     };
     for (const auto& [name, expected] : cases) {
-        std::string target;
-        ASSERT_TRUE(host::follow_own_links(root() / name, target)) << name << ": " << errno;
-        EXPECT_EQ(target, expected.string()) << name;
+        host::FinalName found;
+        ASSERT_TRUE(host::follow_own_links(root() / name, found)) << name << ": " << errno;
+        EXPECT_EQ(found.path(), expected.string()) << name;
     }
 }
 
@@ -45,14 +45,22 @@ TEST_F(OwnLinks, FailWhereTheKernelsLookupWould) {
     fs::create_symlink("loop-b", root() / "loop-a");
     fs::create_symlink("loop-a", root() / "loop-b");
     write(root() / "file", "x");
+    // 40 links in a row are followed, as the kernel follows them; one more
+    // is a loop.
+    for (int i = 0; i < 41; ++i)
+        fs::create_symlink(i == 40 ? "file" : "chain-" + std::to_string(i + 1),
+                           root() / ("chain-" + std::to_string(i)));
+    host::FinalName forty;
+    EXPECT_TRUE(host::follow_own_links(root() / "chain-1", forty));
+    EXPECT_EQ(forty.path(), (root() / "file").string());
     fs::create_symlink("file/below", root() / "through-a-file");
     fs::create_symlink("gone/below", root() / "through-nothing");
     const std::pair<const char*, int> cases[] = {
-        {"loop-a", ELOOP}, {"through-a-file", ENOTDIR}, {"through-nothing", ENOENT}};
+        {"loop-a", ELOOP}, {"chain-0", ELOOP}, {"through-a-file", ENOTDIR}, {"through-nothing", ENOENT}};
     for (const auto& [name, error] : cases) {
-        std::string target;
+        host::FinalName found;
         errno = 0;
-        EXPECT_FALSE(host::follow_own_links(root() / name, target)) << name;
+        EXPECT_FALSE(host::follow_own_links(root() / name, found)) << name;
         EXPECT_EQ(errno, error) << name;
     }
 }

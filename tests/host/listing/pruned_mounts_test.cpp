@@ -91,6 +91,7 @@ TEST(PrunedMounts, FindsThePrunedMountsBelowTheRootOnly) {
         {"net", "pruned"}, {"a", "leads"},         {"a/b", "leads"},      {"a/b/proc", "pruned"},
         {"a/c", "plain"},  {"disk", "leads"},      {"disk/cd", "pruned"}, {"over", "plain"},
         {"gone", "plain"}, {"gone/deep", "plain"}, {"sp ace", "pruned"},  {"src", "plain"},
+        {"2/x", "plain"},  // /home/u2/x is not below /home/u
     };
     for (const Case& c : cases) EXPECT_EQ(place_of(mounts, c.path), c.place) << c.path;
 
