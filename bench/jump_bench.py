@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """A jump through each installed shell integration against zoxide's z.
 
-Usage: bench/jump_bench.py [PREFIX]      (default ~/.local, as ./install.sh)
+Usage: bench/jump_bench.py [PREFIX [MINIMAL_SCANNER]]
+       (PREFIX: default ~/.local, as ./install.sh; MINIMAL_SCANNER: default
+       build/release/bench/minimal_scanner, made by
+       cmake --build build/release --target minimal_scanner)
 
 Takes wox from PREFIX/bin and its integration files from PREFIX/share/wox,
 and for trees of 1,000, 10,000 and 100,000 real directories jumps to the
@@ -16,6 +19,15 @@ median per jump and the ratio. Last comes the bare program, `wox NAME`
 without any shell, against /bin/true (one process start, the floor) and
 `zoxide query NAME`, spawned directly in alternating rounds.
 
+Then the floor jump: for an index of 1,000,000 directories ($JUMP_BENCH_FLOOR
+gives another size), `wox NAME` in each shell against a shell function that
+runs the minimal scanner (one read() pass with memmem for "-NAME") over the
+same index and then does the shell's own `cd` to the directory it names,
+which is as little as a jump can do. That index is drawn as a rebuild would
+draw it, nearly all of it below one top directory as on a large drive, but
+only the target's directories are made on the disk: a million
+real ones would take gigabytes for nothing the jump looks at.
+
 The trees are made under $JUMP_BENCH_DIR (default $TMPDIR or /tmp) and
 removed at the end; $JUMP_BENCH_SIZES gives other sizes ("1000 5000").
 """
@@ -29,6 +41,7 @@ import tempfile
 import time
 
 SIZES = tuple(int(n) for n in os.environ.get("JUMP_BENCH_SIZES", "1000 10000 100000").split())
+FLOOR_SIZE = int(os.environ.get("JUMP_BENCH_FLOOR", "1000000"))
 ROUNDS = 15
 JUMPS = 20  # per round
 TARGET = "ziptarget"
@@ -42,7 +55,7 @@ WORDS = ("src lib Docs build-tools Test node_modules IMG include x-ray Old backu
 POSIX_LOOP = """\
 @SETUP@
 . "$WOX_INTEGRATION"
-eval "$(zoxide init @ZOXIDE_SHELL@ --hook none)"
+@OTHER@
 jumps() {
     n=0
     while [ "$n" -lt "$JUMPS" ]; do
@@ -54,7 +67,7 @@ jumps() {
 }
 round=0
 while [ "$round" -lt "$ROUNDS" ]; do
-    for tool in wox z; do
+    for tool in wox @TOOL@; do
         start=@CLOCK@
         jumps "$tool"
         echo "$tool $start @CLOCK@"
@@ -65,7 +78,7 @@ done
 
 FISH_LOOP = """\
 source $WOX_INTEGRATION
-zoxide init fish --hook none | source
+@OTHER@
 function jumps
     for n in (seq $JUMPS)
         builtin cd -- $ROOT; or exit 3
@@ -74,13 +87,21 @@ function jumps
     end
 end
 for round in (seq $ROUNDS)
-    for tool in wox z
+    for tool in wox @TOOL@
         set start (date +%s.%N)
         jumps $tool
         echo $tool $start (date +%s.%N)
     end
 end
 """
+
+# The other tool of a comparison, set up in each kind of loop: zoxide's z,
+# or the floor, a scan of the index and the shell's own cd.
+OTHERS = {
+    "z": {"posix": 'eval "$(zoxide init @ZOXIDE_SHELL@ --hook none)"', "fish": "zoxide init fish --hook none | source"},
+    "floor": {"posix": 'floor() { "$SCANNER" "$WANTED" "$INDEX" >/dev/null && builtin cd -- "$TARGET"; }',
+              "fish": "function floor; $SCANNER $WANTED $INDEX >/dev/null; and builtin cd -- $TARGET; end"},
+}
 
 SHELLS = {
     # name: (command, integration file, loop, zoxide's name for the shell, setup, clock)
@@ -107,6 +128,24 @@ def make_tree(root, count):
     return paths[1:] + [os.path.dirname(os.path.dirname(target)), os.path.dirname(target), target], target
 
 
+def draw_index(root, count):
+    """An index of `count` directories as a rebuild draws one, nearly all
+    below one top directory, as on a large drive, and the target last below
+    another: only the target's own directories are made."""
+    rng = random.Random(count)
+    with open(os.path.join(root, "treeinfo.wox"), "wb") as f:
+        f.write(b"Folder PATH listing\r\nVolume serial number is 0000-0000\r\nC:.\r\n+---DATA\r\n")
+        depth = 2
+        for i in range(count - 4):
+            depth = max(2, min(depth + rng.choice((-1, 0, 0, 1)), 13))
+            name = f"{rng.choice(WORDS)}{i}".upper().encode()
+            f.write(b"|   " * (depth - 1) + b"+---" + name + b"\r\n")
+        f.write(b"\\---ZZZ\r\n    \\---OLD\r\n        \\---" + TARGET.upper().encode() + b"\r\n")
+    target = os.path.join(root, "zzz", "old", TARGET)
+    os.makedirs(target)
+    return target
+
+
 def build_index(wox, root):
     env = dict(os.environ, WOX_ROOT=root)
     env.pop("COMSPEC", None)
@@ -131,23 +170,26 @@ def zoxide_env(data_dir):
     return dict(os.environ, _ZO_DATA_DIR=data_dir, _ZO_MAXAGE="100000000", _ZO_EXCLUDE_DIRS="")
 
 
-def shell_rounds(shell, prefix, root, target, data_dir):
-    """The median milliseconds per jump of wox and of z in one shell."""
+def shell_rounds(shell, prefix, root, target, data_dir, other="z", scanner=None):
+    """The median milliseconds per jump of wox and of the other tool (z or
+    the floor) in one shell."""
     command, integration, loop, zoxide_shell, setup, clock = SHELLS[shell]
-    script = loop.replace("@SETUP@", setup).replace("@ZOXIDE_SHELL@", zoxide_shell or "")
+    script = loop.replace("@OTHER@", OTHERS[other]["fish" if loop is FISH_LOOP else "posix"])
+    script = script.replace("@TOOL@", other).replace("@SETUP@", setup).replace("@ZOXIDE_SHELL@", zoxide_shell or "")
     script = script.replace("@CLOCK@", clock or "")
     env = dict(zoxide_env(data_dir), PATH=os.path.join(prefix, "bin") + os.pathsep + os.environ["PATH"],
                WOX_ROOT=root, WOX_INTEGRATION=os.path.join(prefix, "share", "wox", integration),
-               ROOT=root, TARGET=target, NAME=TARGET, ROUNDS=str(ROUNDS), JUMPS=str(JUMPS))
+               ROOT=root, TARGET=target, NAME=TARGET, ROUNDS=str(ROUNDS), JUMPS=str(JUMPS),
+               SCANNER=scanner or "", WANTED=TARGET.upper(), INDEX=os.path.join(root, "treeinfo.wox"))
     env.pop("COMSPEC", None)
     done = subprocess.run(command, input=script, env=env, capture_output=True, text=True, timeout=900)
     if done.returncode != 0:
         sys.exit(f"{shell}: the jumps failed ({done.returncode}):\n{done.stderr}")
-    times = {"wox": [], "z": []}
+    times = {"wox": [], other: []}
     for line in done.stdout.splitlines():
         tool, start, end = line.split()
         times[tool].append((float(end) - float(start)) / JUMPS * 1e3)
-    return statistics.median(times["wox"]), statistics.median(times["z"])
+    return statistics.median(times["wox"]), statistics.median(times[other])
 
 
 def spawn_rounds(programs, cwd, env):
@@ -180,6 +222,11 @@ def compared(a, b):
 
 def main():
     prefix = os.path.abspath(os.path.expanduser(sys.argv[1] if len(sys.argv) > 1 else "~/.local"))
+    here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    scanner = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else
+                              os.path.join(here, "build", "release", "bench", "minimal_scanner"))
+    if not os.access(scanner, os.X_OK):
+        sys.exit(f"no {scanner}: cmake --build build/release --target minimal_scanner, or name it")
     wox = os.path.join(prefix, "bin", "wox")
     if not os.access(wox, os.X_OK):
         sys.exit(f"no {wox}: install wox there first (./install.sh {prefix})")
@@ -210,6 +257,11 @@ def main():
                 [[wox, TARGET], ["/bin/true"], [shutil.which("zoxide"), "query", TARGET]], root, env)))
             shutil.rmtree(root)
             shutil.rmtree(data_dir)
+        root = os.path.join(work, "drive")
+        os.mkdir(root)
+        target = draw_index(root, FLOOR_SIZE)
+        floors = [(shell,) + shell_rounds(shell, prefix, root, target, work, "floor", scanner) for shell in shells]
+        shutil.rmtree(root)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -217,6 +269,11 @@ def main():
     print(f"{'directories':>11} {'shell':>5} {'wox NAME':>9} {'z NAME':>9}  wox against z")
     for count, shell, wox_ms, z_ms in rows:
         print(f"{count:>11,} {shell:>5} {wox_ms:>6.2f} ms {z_ms:>6.2f} ms  {compared(wox_ms, z_ms)}")
+    print()
+    print(f"the floor jump: {FLOOR_SIZE:,} directories, the minimal scanner and the shell's cd")
+    print(f"{'shell':>5} {'wox NAME':>9} {'floor':>9}  ratio")
+    for shell, wox_ms, floor_ms in floors:
+        print(f"{shell:>5} {wox_ms:>6.2f} ms {floor_ms:>6.2f} ms  {wox_ms / floor_ms:.2f}x")
     print()
     print("the bare program, spawned directly")
     print(f"{'directories':>11} {'wox NAME':>9} {'/bin/true':>9} {'ratio':>6} {'zoxide query':>13}")

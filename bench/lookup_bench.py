@@ -1,27 +1,50 @@
 #!/usr/bin/env python3
-"""The lookup side by side with grep -F -m1 on the same generated index.
+"""The lookup side by side with grep -F -m1, rg -F -m1 and a minimal scanner
+on the same generated index.
 
-Usage: bench/lookup_bench.py WOX_BINARY [PEAK_MEMORY_BINARY]
+Usage: bench/lookup_bench.py WOX_BINARY [PEAK_MEMORY_BINARY [MINIMAL_SCANNER]]
 
-For indexes of 2,222 and 1,000,000 lines whose match stands near the end,
-prints the median wall time and the peak memory of both, and the ratio of
-the times. The runs of the two alternate, so that a busy machine slows both
-alike. A third index of a million lines keeps the whole drawing below one
-top directory, as a large drive often does: there the ancestry cannot be
-settled at a directory in the root, and every line has to be looked at.
+Needs grep and ripgrep (rg): apt-get install ripgrep. The peak memory
+program and the minimal scanner are built next to wox (<build>/bench).
 
-Peak memory is measured by bench/peak_memory (built next to wox, in
-<build>/bench), which forks the program from a process of its own size.
+First, for indexes of 2,222 and 1,000,000 lines whose match stands near the
+end, the median wall time and the peak memory of wox and grep, and the ratio
+of the times. A third index of a million lines keeps the whole drawing below
+one top directory, as a large drive often does: there the ancestry cannot be
+settled at a directory in the root.
+
+Then a million-line index, flat and below one top directory, with the match
+near the start, in the middle, at the end, or nowhere, for a rare name and a
+common one: "setup", whose first letters begin names on every few lines
+("SETTINGS", "SETUID", "SETS"), so that a search that is not for the whole
+of it stops there. wox against grep -F -m1, rg -F -m1 and the minimal
+scanner (bench/minimal_scanner: one read() pass with memmem for "-NAME",
+nothing else), each given "-NAME", as wox searches for it.
+
+The runs of all alternate, so that a busy machine slows them alike; each
+figure is the median of its runs, and the spread (the interquartile range
+over the median) of wox's runs is shown.
+
+Peak memory is measured by bench/peak_memory, which forks the program from a
+process of its own size.
 """
 import os
 import random
+import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
 
-from side_by_side import median_ms
+from side_by_side import wall_time
 
 RUNS = 21
+CASE_RUNS = 15
+LINES = 1_000_000
+WORDS = [w.encode() for w in
+         "SRC LIB DOCS BUILD TEST NODE_MODULES INCLUDE X-RAY OLD BACKUP MUSIC SETTINGS SETUID SETS".split()]
+RARE, COMMON = "qqrare", "setup"
+PLACES = (("start", 1_000), ("middle", LINES // 2), ("end", LINES - 10), ("miss", None))
 
 
 def generate_index(path, lines, top=1):
@@ -43,40 +66,95 @@ def generate_index(path, lines, top=1):
         f.write(b"|   " * depth + b"\\---ZIPTARGET\r\n")
 
 
+def generate_words_index(path, top, at):
+    """A drawing of words and numbers; before line `at` (None: nowhere) the
+    rare and the common name stand, side by side."""
+    rng = random.Random(top)
+    with open(path, "wb") as f:
+        f.write(b"Directory tree of drive C:\r\nC:.\r\n")
+        if top > 1:
+            f.write(b"+---USERS\r\n")
+        depth = top
+        for i in range(LINES - 2 - (top > 1)):
+            depth = max(top, min(depth + rng.choice((-1, 0, 0, 1)), 11 + top))
+            prefix = b"|   " * (depth - 1)
+            if i == at:
+                for name in (RARE, COMMON):
+                    f.write(prefix + b"+---" + name.upper().encode() + b"\r\n")
+            f.write(prefix + b"+---" + rng.choice(WORDS) + b"%d" % i + b"\r\n")
+
+
+def medians(runs, commands, env):
+    """The median seconds of each command over alternating runs, and the
+    spread of the first one's; a no-match (status 1) is an outcome too."""
+    times = [[] for _ in commands]
+    for _ in range(runs):
+        for argv, taken in zip(commands, times):
+            taken.append(wall_time(argv, env, ok=(0, 1)))
+    quartiles = statistics.quantiles(times[0], n=4)
+    return [statistics.median(t) * 1e3 for t in times], (quartiles[2] - quartiles[0]) / statistics.median(times[0])
+
+
 def peak_memory(peak, argv, env):
     """The largest peak resident memory in KiB over a few runs."""
     most = 0
     for _ in range(5):
         done = subprocess.run([peak] + argv, env=env, stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE, text=True)
-        if done.returncode != 0:
+        if done.returncode not in (0, 1):
             sys.exit(f"{argv[0]} failed with {done.returncode}")
         most = max(most, int(done.stderr.split()[-1]))
     return most
+
+
+def tool(path, what):
+    if not os.access(path, os.X_OK):
+        sys.exit(f"no {path}: build the {what} target, or name it")
+    return path
 
 
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     wox = os.path.abspath(sys.argv[1])
-    peak = (sys.argv[2] if len(sys.argv) > 2 else
-            os.path.join(os.path.dirname(os.path.dirname(wox)), "bench", "peak_memory"))
-    if not os.access(peak, os.X_OK):
-        sys.exit(f"no {peak}: build the peak_memory target, or name it")
+    bench = os.path.join(os.path.dirname(os.path.dirname(wox)), "bench")
+    peak = tool(sys.argv[2] if len(sys.argv) > 2 else os.path.join(bench, "peak_memory"), "peak_memory")
+    scanner = tool(sys.argv[3] if len(sys.argv) > 3 else os.path.join(bench, "minimal_scanner"),
+                   "minimal_scanner")
+    rg = shutil.which("rg") or sys.exit("no rg: apt-get install ripgrep")
 
     with tempfile.TemporaryDirectory() as root:
-        print(f"{'index':>15} {'wox ms':>8} {'grep ms':>8} {'ratio':>6} "
+        index = os.path.join(root, "treeinfo.wox")
+        env = dict(os.environ, WOX_ROOT=root, COMSPEC="/bin/true")
+
+        print(f"{'index':>15} {'wox ms':>8} {'grep ms':>8} {'ratio':>6} {'rg ms':>7} {'ratio':>6} "
               f"{'wox KiB':>8} {'grep KiB':>8}")
-        for lines, top, name in ((2222, 1, "2,222"), (1_000_000, 1, "1,000,000"),
-                                 (1_000_000, 2, "1,000,000 deep")):
-            index = os.path.join(root, "treeinfo.wox")
+        for lines, top, name in ((2222, 1, "2,222"), (LINES, 1, "1,000,000"), (LINES, 2, "1,000,000 deep")):
             generate_index(index, lines, top)
-            env = dict(os.environ, WOX_ROOT=root, COMSPEC="/bin/true")
             wox_run = [wox, "ziptarget"]
             grep_run = ["grep", "-F", "-m1", "ZIPTARGET", index]
-            wox_ms, grep_ms = median_ms(RUNS, [wox_run, grep_run], env)
-            print(f"{name:>15} {wox_ms:>8.2f} {grep_ms:>8.2f} {wox_ms / grep_ms:>6.2f} "
-                  f"{peak_memory(peak, wox_run, env):>8} {peak_memory(peak, grep_run, env):>8}")
+            (wox_ms, grep_ms, rg_ms), _ = medians(RUNS, [wox_run, grep_run, [rg, "-F", "-m1", "ZIPTARGET", index]],
+                                                  env)
+            print(f"{name:>15} {wox_ms:>8.2f} {grep_ms:>8.2f} {wox_ms / grep_ms:>6.2f} {rg_ms:>7.2f} "
+                  f"{wox_ms / rg_ms:>6.2f} {peak_memory(peak, wox_run, env):>8} "
+                  f"{peak_memory(peak, grep_run, env):>8}")
+
+        print()
+        print(f"1,000,000 lines, medians of {CASE_RUNS} alternating runs; ratios are wox's time over the tool's")
+        print(f"{'drawing':>7} {'name':>6} {'match':>6} {'wox ms':>7} {'spread':>6} {'grep':>6} {'rg':>6} "
+              f"{'scanner':>7} {'/grep':>6} {'/rg':>6} {'/scanner':>8} {'wox KiB':>8}")
+        for top, drawing in ((1, "flat"), (2, "deep")):
+            for place, at in PLACES:
+                generate_words_index(index, top, at)
+                for name in (RARE, COMMON):
+                    wanted = "-" + name.upper()
+                    wox_run = [wox, name]
+                    (wox_ms, grep_ms, rg_ms, scan_ms), spread = medians(CASE_RUNS, [
+                        wox_run, ["grep", "-F", "-m1", "-e", wanted, index], [rg, "-F", "-m1", "-e", wanted, index],
+                        [scanner, name.upper(), index]], env)
+                    print(f"{drawing:>7} {name:>6} {place:>6} {wox_ms:>7.2f} {spread:>6.0%} {grep_ms:>6.2f} "
+                          f"{rg_ms:>6.2f} {scan_ms:>7.2f} {wox_ms / grep_ms:>6.2f} {wox_ms / rg_ms:>6.2f} "
+                          f"{wox_ms / scan_ms:>8.2f} {peak_memory(peak, wox_run, env):>8}")
 
 
 if __name__ == "__main__":

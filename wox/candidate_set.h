@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "common/text.h"
-#include "wox/index_reader.h"
+#include "wox/index_line.h"
 
 namespace wox {
 

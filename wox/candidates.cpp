@@ -2,7 +2,6 @@
 
 #include "common/command.h"
 #include "common/tree_drawing.h"
-#include "wox/ancestry.h"
 #include "wox/candidate_set.h"
 #include "wox/index_file.h"
 #include "wox/index_reader.h"
@@ -19,9 +18,9 @@ namespace {
 // no index, or one that ends before its drawing, offers nothing.
 class Drawing {
 public:
-    explicit Drawing(LineView wanted)
+    Drawing(LineView wanted, Ancestors ancestors)
         : handle_(open_index(WhenAbsent::end_quietly)),
-          reader_(handle_, common::platform().read_block_size(), wanted) {
+          reader_(handle_, common::platform().read_block_size(), wanted, ancestors) {
         skip_header(reader_, WhenAbsent::end_quietly);
     }
     // Not on the way out of a failure: the frame closes the channel then.
@@ -46,10 +45,10 @@ constexpr std::size_t most_names = 10000;
 // First pass: every name the lookup would match, in order, up to the most
 // that are listed. Plain runs hold no line that can match.
 void gather(CandidateSet& names, LineView tail) {
-    Drawing drawing(tail);
+    Drawing drawing(tail, Ancestors::not_needed);
     IndexReader& index = drawing.reader();
     while (names.size() < most_names && !index.at_end()) {
-        index.take_plain_run();
+        index.pass_plain_run();
         if (index.at_end()) break;
         IndexLine line = index.read_line();
         std::size_t at = match_position(line, tail);
@@ -80,16 +79,10 @@ void meet_names_at(CandidateSet& names, LineView line, std::size_t at, std::size
 
 // Second pass: for each name, the first line it matches and the path to it.
 void find_paths(CandidateSet& names, LineView tail) {
-    Drawing drawing(tail);
+    Drawing drawing(tail, Ancestors::kept);
     IndexReader& index = drawing.reader();
-    Ancestry ancestry;
-    ancestry.follow(index);
     for (std::uint32_t line_number = 0; names.unresolved() > 0 && !index.at_end(); ++line_number) {
-        PlainRun plain = index.take_plain_run();
-        if (plain.lines.size > 0) {
-            ancestry.keep_run(plain);
-            if (index.at_end()) break;
-        }
+        if (index.pass_plain_run() && index.at_end()) break;
         IndexLine line = index.read_line();
         Text path;
         bool path_known = false;
@@ -99,12 +92,12 @@ void find_paths(CandidateSet& names, LineView tail) {
                 // A path too long to hand over leaves the name unlisted:
                 // a jump to it could only fail.
                 bool too_long = false;
-                if (!path_known) path = jump_path(line.text, ancestry, common::Site::here(), &too_long);
+                if (!path_known)
+                    path = jump_path(line.text, index.ancestry(), common::Site::here(), &too_long);
                 path_known = true;
                 names.resolve(entry, path);
             });
         }
-        ancestry.keep(line.text, line.marker_column);
     }
     drawing.close();
 }
@@ -139,10 +132,8 @@ private:
 // line of the drawing has a hyphen before a hyphen, so none is passed by.
 void list_every_directory() {
     const LineView every_line{"-", 1};
-    Drawing drawing(every_line);
+    Drawing drawing(every_line, Ancestors::kept);
     IndexReader& index = drawing.reader();
-    Ancestry ancestry;
-    ancestry.follow(index);
     Output out;
     while (!index.at_end()) {
         IndexLine line = index.read_line();
@@ -150,7 +141,7 @@ void list_every_directory() {
         if (line.marker_column > 0 && name_at < line.text.size) {
             LineView name{line.text.data + name_at, line.text.size - name_at};
             bool too_long = false;
-            Text path = jump_path(line.text, ancestry, common::Site::here(), &too_long);
+            Text path = jump_path(line.text, index.ancestry(), common::Site::here(), &too_long);
             if (!too_long && common::can_draw_name(name.data, name.size) &&
                 common::can_draw_path(path.data(), path.length())) {
                 out.put(name);
@@ -159,7 +150,6 @@ void list_every_directory() {
                 out.put('\n');
             }
         }
-        ancestry.keep(line.text, line.marker_column);
     }
     out.flush();
     drawing.close();

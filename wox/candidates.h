@@ -23,10 +23,11 @@ namespace wox {
 
 extern const common::Program candidates_program;
 
-// Where the list goes, a block at a time: standard output. The platform
-// interface writes standard output only a character at a time, for the
-// failure report, so the host puts its own writer here; that one is the
-// fallback. A writer that returns false ends the list.
+// Where the list goes, a block at a time: standard output. The fallback
+// hands each byte to the platform's direct output, as the failure report
+// does; the host puts its own writer here, which writes the block at once
+// and returns false when standard output is gone. A writer that returns
+// false ends the list.
 using CandidateWriter = bool (*)(const char* bytes, std::size_t size);
 extern CandidateWriter write_candidates;
 

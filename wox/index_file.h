@@ -17,8 +17,9 @@ enum class WhenAbsent { fail, end_quietly };
 // Opens the index as channel 1.
 common::Handle open_index(WhenAbsent absent = WhenAbsent::fail);
 
-// Header items are passed over up to the root line, such as "C:."; reading past the end
-// fails as any read does.
+// Header items are passed over up to the root line, such as "C:.". An index
+// that ends first fails as any read past the end does ("Input past end of
+// file"), or, with WhenAbsent::end_quietly, ends the program normally.
 void skip_header(IndexReader& index, WhenAbsent absent = WhenAbsent::fail);
 
 }  // namespace wox

@@ -2,13 +2,13 @@
 
 #include "common/frame.h"
 #include "common/string_space.h"
+#include "common/text.h"
 #include "wox/scan.h"
 
 namespace wox {
 
 using common::Failure;
 using common::Site;
-using common::Text;
 
 namespace {
 
@@ -23,6 +23,21 @@ std::size_t find_special(const char* p, std::size_t from, std::size_t to) {
     return to;
 }
 
+// The bytes read begin on a cache line where the scans load many at a
+// time, so that no load straddles two lines; the byte before them is the
+// room to put a CR back.
+#if defined(__SSE2__)
+constexpr std::size_t data_alignment = 64;
+#else
+constexpr std::size_t data_alignment = 1;
+#endif
+
+char* before_aligned(char* storage) {
+    auto first = reinterpret_cast<std::uintptr_t>(storage) + 1;
+    auto aligned = (first + data_alignment - 1) / data_alignment * data_alignment;
+    return storage + (aligned - first);
+}
+
 // Room for the marks of a whole block.
 std::uint64_t* mark_words(std::size_t block) {
     std::size_t words = block / marks_per_word + 1;
@@ -31,44 +46,63 @@ std::uint64_t* mark_words(std::size_t block) {
 
 }  // namespace
 
-IndexReader::IndexReader(common::Handle handle, std::size_t block, LineView wanted)
+IndexReader::IndexReader(common::Handle handle, std::size_t block, LineView wanted, Ancestors ancestors)
     : handle_(handle),
       capacity_(block),
-      buffer_(common::string_space().allocate(block)),
+      storage_(common::string_space().allocate(block + data_alignment)),
+      buffer_(before_aligned(storage_)),
       marks_{mark_words(block), mark_words(block)},
-      match_start_{wanted.data[0], wanted.size > 1 ? wanted.data[1] : '\0', wanted.size > 1} {}
+      wanted_{wanted.data, wanted.size},
+      ancestors_(ancestors) {}
 
 IndexReader::~IndexReader() {
     auto& space = common::string_space();
-    space.release(spill_);
     space.release(reinterpret_cast<char*>(marks_.hyphens));
     space.release(reinterpret_cast<char*>(marks_.returns));
-    space.release(buffer_);
+    space.release(storage_);
+}
+
+// The line read last joins the ancestry before anything can overwrite it.
+void IndexReader::keep_last_line() {
+    if (!last_waits_) return;
+    last_waits_ = false;
+    if (ancestors_ == Ancestors::not_needed) return;
+    if (last_.copied) {
+        ancestry_.keep_line_being_read(last_.column);
+    } else {
+        ancestry_.keep(last_.text, last_.column);
+    }
 }
 
 bool IndexReader::refill() {
     if (ended_) return false;
-    views_expire();
-    common::IoResult r = common::platform().read(handle_, buffer_, capacity_);
+    keep_last_line();
+    common::IoResult r = common::platform().read(handle_, buffer_ + 1, capacity_);
     if (!r.ok) common::fail(r.failure);
-    pos_ = 0;
-    len_ = r.value;
-    if (len_ == 0) ended_ = true;
-    return len_ > 0;
+    pos_ = 1;
+    len_ = 1 + r.value;
+    if (r.value == 0) ended_ = true;
+    return r.value > 0;
 }
 
-PlainRun IndexReader::take_plain_run() {
+void IndexReader::end_here() {
+    ended_ = true;
+    pos_ = len_ = 1;
+}
+
+bool IndexReader::pass_plain_run() {
+    keep_last_line();
     std::size_t start = pos_;
-    PlainRun run{LineView{buffer_ + start, 0}, marks_};
     // The byte before the run is not looked at, so an LF first in it would
     // pass unseen; that LF belongs to the line it starts.
-    if (len_ - pos_ < 3 || buffer_[pos_] == '\n') return run;
-    std::size_t stop = find_run_break(buffer_, pos_, len_ - 2, match_start_);
+    if (len_ - pos_ < 3 || buffer_[pos_] == '\n') return false;
+    std::size_t stop = find_run_break(buffer_, pos_, len_ - 2, len_, wanted_);
     std::size_t last_lf = find_last_byte(buffer_ + start, stop + 1 - start, '\n');
-    if (last_lf == stop + 1 - start) return run;
+    if (last_lf == stop + 1 - start) return false;
     pos_ = start + last_lf + 1;
-    run.lines.size = pos_ - start;
-    return run;
+    if (ancestors_ == Ancestors::kept)
+        ancestry_.keep_run(PlainRun{LineView{buffer_ + start, pos_ - start}, marks_});
+    return true;
 }
 
 int IndexReader::peek() {
@@ -76,8 +110,7 @@ int IndexReader::peek() {
         if (pos_ == len_ && !refill()) return -1;
         char c = buffer_[pos_];
         if (c == end_of_file_mark) {
-            ended_ = true;
-            pos_ = len_ = 0;
+            end_here();
             return -1;
         }
         if (c != 0) return static_cast<unsigned char>(c);
@@ -90,16 +123,12 @@ void IndexReader::take_line_feed_after_cr() {
 }
 
 LineView IndexReader::read_item(Site site) {
+    keep_last_line();
     while (peek() == ' ') take();
     if (peek() < 0) common::fail(Failure::input_past_end_of_file, site);
 
-    views_expire();
-    start_copy_afresh();
-    spill_size_ = 0;
-    auto keep = [this](int c) {
-        char ch = static_cast<char>(c);
-        spill(&ch, 1);
-    };
+    ancestry_.start_line();
+    auto keep = [this](int c) { ancestry_.add_to_line(static_cast<char>(c)); };
 
     if (peek() == '"') {
         take();
@@ -109,10 +138,15 @@ LineView IndexReader::read_item(Site site) {
         if (peek() == ',') {
             take();
         } else if (peek() == '\r') {
+            // Only with an LF after it: a CR alone begins what follows.
             take();
-            take_line_feed_after_cr();
+            if (peek() == '\n') {
+                take();
+            } else {
+                put_back_cr();
+            }
         }
-        return copy_view();
+        return ancestry_.line_being_read();
     }
 
     while (peek() == '\t') take();
@@ -128,70 +162,29 @@ LineView IndexReader::read_item(Site site) {
         if (c == '\n' || c == '\r') continue;
         keep(c);
     }
-    while (spill_size_ > 0 && spill_[spill_size_ - 1] == ' ') --spill_size_;
-    return copy_view();
-}
-
-void IndexReader::spill(const char* from, std::size_t count) {
-    if (spill_size_ + count > Text::longest) count = Text::longest - spill_size_;
-    if (count == 0) return;
-    if (spill_size_ + count > spill_capacity_) {
-        constexpr std::size_t step = 512;
-        std::size_t grown = (spill_size_ + count + step - 1) / step * step;
-        if (grown > Text::longest) grown = Text::longest;
-        auto& space = common::string_space();
-        if (!spill_) {
-            spill_ = space.allocate_last(grown);
-            space.set_owner(spill_, &spill_);
-        } else {
-            spill_ = space.resize(spill_, grown, spill_size_);
-        }
-        spill_capacity_ = grown;
-    }
-    __builtin_memcpy(spill_ + spill_size_, from, count);
-    spill_size_ += count;
-}
-
-// No view lies in the copy any more, so it starts again, after every other
-// block: nothing is allocated while a line is read, so it grows in place.
-void IndexReader::start_copy_afresh() {
-    common::string_space().release(spill_);
-    spill_ = nullptr;
-    spill_size_ = spill_capacity_ = 0;
-}
-void IndexReader::hold_copy_still() { common::string_space().set_owner(spill_, nullptr); }
-
-LineView IndexReader::copy_view() {
-    hold_copy_still();
-    return LineView{spill_, spill_size_};
-}
-
-char* IndexReader::give_up_copy(LineView view) {
-    if (!spill_ || view.data < spill_ || view.data >= spill_ + spill_capacity_) return nullptr;
-    char* copy = spill_;
-    spill_ = nullptr;
-    spill_size_ = spill_capacity_ = 0;
-    return copy;
+    LineView item = ancestry_.line_being_read();
+    while (item.size > 0 && item.data[item.size - 1] == ' ') --item.size;
+    return item;
 }
 
 // Any line, not only a plain one: it may cross a refill, hold NULs or
-// inner LFs, or end at the end of the file or at a Ctrl-Z.
+// inner LFs, or end at the end of the file or at a Ctrl-Z. It is copied
+// into the ancestry's line being read when it cannot stay in the buffer.
 IndexLine IndexReader::read_line(Site site) {
-    views_expire();
-    start_copy_afresh();
+    keep_last_line();
     if (peek() < 0) common::fail(Failure::input_past_end_of_file, site);
 
-    spill_size_ = 0;
-    bool spilled = false;
+    ancestry_.start_line();
+    bool copied = false;
     bool after_lf = false;  // the previous character was an LF of the line
     std::size_t start = pos_;
     LineView line{nullptr, 0};
     for (;;) {
         if (pos_ == len_) {
-            spill(buffer_ + start, pos_ - start);
-            spilled = true;
+            ancestry_.add_to_line(buffer_ + start, pos_ - start);
+            copied = true;
             if (!refill()) break;
-            start = 0;
+            start = pos_;
             continue;
         }
         std::size_t at = find_special(buffer_, pos_, len_);
@@ -203,21 +196,21 @@ IndexLine IndexReader::read_line(Site site) {
         if (c == '\r' && !after_lf) {
             line = LineView{buffer_ + start, at - start};
             take();
-            // The LF that may follow can take a refill, which the view
-            // must not lie in.
-            if (spilled || pos_ == len_) {
-                spill(line.data, line.size);
-                line = LineView{spill_, spill_size_};
+            // The LF that may follow, past any NULs, which are dropped, can
+            // take a refill, which the line must not lie in.
+            while (pos_ < len_ && buffer_[pos_] == 0) take();
+            if (copied || pos_ == len_) {
+                ancestry_.add_to_line(line.data, line.size);
+                copied = true;
             }
             take_line_feed_after_cr();
             break;
         }
         if (c == 0 || c == end_of_file_mark) {
-            spill(buffer_ + start, at - start);
-            spilled = true;
+            ancestry_.add_to_line(buffer_ + start, at - start);
+            copied = true;
             if (c == end_of_file_mark) {
-                ended_ = true;
-                pos_ = len_ = 0;
+                end_here();
                 break;
             }
             take();
@@ -227,12 +220,13 @@ IndexLine IndexReader::read_line(Site site) {
         after_lf = c == '\n';  // an LF, or a CR kept because an LF led it
         take();
     }
-    if (!line.data) line = LineView{spill_, spill_size_};
-    if (line.data == spill_) hold_copy_still();
-    if (line.size > Text::longest) line.size = Text::longest;
+    if (copied) line = ancestry_.line_being_read();
+    if (line.size > common::Text::longest) line.size = common::Text::longest;
 
-    std::size_t wanted = find_byte(line.data, line.size, match_start_.first);
-    return IndexLine{line, marker_column(line), wanted};
+    std::size_t column = marker_column(line);
+    last_ = LastLine{line, column, copied};
+    last_waits_ = true;
+    return IndexLine{line, column, find_byte(line.data, line.size, wanted_.data[0])};
 }
 
 }  // namespace wox

@@ -1,88 +1,53 @@
 // Reads the tree index front to back, as items (for its header) and as
-// whole lines (for the drawing).
+// whole lines (for the drawing), and keeps the lines that can still be an
+// ancestor of the next.
 //
 // The first Ctrl-Z ends the file, NUL bytes are dropped wherever they
 // stand, and a line ends at a CR that does not directly follow an LF of the
-// line itself. Lines come back as views into the reader's buffers. A view
-// stays valid until the reader calls its hook, which it does before it
-// overwrites anything a view may point into, so that whoever keeps views
-// can copy them then.
+// line itself. An item or a line comes back as a view that is good until
+// the next read; the reader copies a line into its ancestry itself, when
+// the next read begins or before its buffer is refilled, whichever comes
+// first.
 //
 // Most of a drawing is plain: whole lines ending in CR LF, with no NUL, no
-// Ctrl-Z and no other CR or LF. Runs of such lines that cannot match are
-// handed over whole, found by one pass over the bytes, so that nothing has
-// to look at them line by line unless it needs to.
+// Ctrl-Z and no other CR or LF. Runs of such lines that cannot match can be
+// passed over whole, found by one pass over the bytes, so that nothing has
+// to look at them line by line.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "common/platform.h"
-#include "common/text.h"
+#include "wox/ancestry.h"
+#include "wox/index_line.h"
 #include "wox/run_break.h"
-#include "wox/scan.h"
 
 namespace wox {
 
-struct LineView {
-    const char* data;
-    std::size_t size;
-};
-
-struct IndexLine {
-    LineView text;
-    std::size_t marker_column;  // 1-based column of the first "---", 0 if none
-    std::size_t first_wanted;   // 0-based index of the first byte of `wanted`, or text.size
-};
-
-// Plain lines taken whole (see take_plain_run), with room for their marks.
-struct PlainRun {
-    LineView lines;
-    RunMarks marks;
-};
-
-namespace {  // a scan on byte lanes (see wox/byte_lanes.h)
-
-// The 1-based column of the first "---" in a line, 0 if it has none.
-inline std::size_t marker_column(LineView line) {
-    for (std::size_t at = 0;; ++at) {
-        at += find_byte(line.data + at, line.size - at, '-');
-        if (at + 2 >= line.size) return 0;
-        if (line.data[at + 1] == '-' && line.data[at + 2] == '-') return at + 1;
-    }
-}
-
-}  // namespace
+// Whether the lines read are kept as possible ancestors, for a walk up
+// from a matching line.
+enum class Ancestors { kept, not_needed };
 
 class IndexReader {
 public:
     // Reads from an open handle a block of `block` bytes at a time. A line
-    // can only match where a hyphen is followed by `wanted` (not empty).
-    IndexReader(common::Handle handle, std::size_t block, LineView wanted);
+    // can only match where a hyphen is followed by `wanted` (not empty),
+    // whose bytes must outlive the reader.
+    IndexReader(common::Handle handle, std::size_t block, LineView wanted, Ancestors ancestors);
     ~IndexReader();
     IndexReader(const IndexReader&) = delete;
     IndexReader& operator=(const IndexReader&) = delete;
-
-    void before_views_expire(void (*hook)(void*), void* context) {
-        expiry_hook_ = hook;
-        expiry_context_ = context;
-    }
 
     // An item of the header, as a view like a line's.
     LineView read_item(common::Site site = common::Site::here());
     IndexLine read_line(common::Site site = common::Site::here());
 
-    // Takes the plain lines that follow in the buffer and cannot match: each
-    // ends with CR LF, holds no NUL, Ctrl-Z or LF or CR outside that pair,
-    // and has no hyphen followed by the first bytes of `wanted`. Stops
-    // before any other line; the run may be empty. The room for its marks
-    // lasts as long as its view.
-    PlainRun take_plain_run();
-
-    // The storage under `view` when the view lies in the reader's own copy
-    // of a line: the caller owns it from then on, and the reader starts a
-    // new copy for the next line. Null for a view into the buffer.
-    char* give_up_copy(LineView view);
+    // Passes over the plain lines that follow in the buffer and cannot
+    // match: each ends with CR LF, holds no NUL, Ctrl-Z or LF or CR outside
+    // that pair, and has no hyphen followed by `wanted`.
+    // Stops before any other line. False when it passed none.
+    bool pass_plain_run();
 
     // True when nothing is left before the end; takes nothing.
     bool at_end() {
@@ -90,39 +55,44 @@ public:
         return peek() < 0;
     }
 
+    // The lines read before the last one that can be its ancestors (with
+    // Ancestors::kept). Good until the next read.
+    const Ancestry& ancestry() const { return ancestry_; }
+
 private:
     static constexpr char end_of_file_mark = 26;  // Ctrl-Z
 
     int peek();
     void take() { ++pos_; }
+    void put_back_cr() { buffer_[--pos_] = '\r'; }
     bool refill();
+    void end_here();
     void take_line_feed_after_cr();
-    void spill(const char* from, std::size_t count);
-    void start_copy_afresh();
-    void hold_copy_still();
-    LineView copy_view();
+    void keep_last_line();
 
     common::Handle handle_;
     std::size_t capacity_;
+    // The bytes read lie from buffer_[1] on: the byte before them is room
+    // to put a CR back, as an item that must leave it does.
+    char* storage_;
     char* buffer_;
     RunMarks marks_;
-    MatchStart match_start_;
-    std::size_t pos_ = 0;
-    std::size_t len_ = 0;
+    Wanted wanted_;
+    std::size_t pos_ = 1;
+    std::size_t len_ = 1;
     bool ended_ = false;
-    void (*expiry_hook_)(void*) = nullptr;
-    void* expiry_context_ = nullptr;
-    void views_expire() {
-        if (expiry_hook_) expiry_hook_(expiry_context_);
-    }
 
-    // Holds a line that crosses a refill or had NULs taken out of it. It
-    // grows in steps, in place where it can, so that a line as long as a
-    // text can be needs little more room than itself; the string space may
-    // move it while no view lies in it.
-    char* spill_ = nullptr;
-    std::size_t spill_size_ = 0;
-    std::size_t spill_capacity_ = 0;
+    Ancestors ancestors_;
+    Ancestry ancestry_;
+    // The line read last, which joins the ancestry when the next read
+    // begins; `copied` when it is the ancestry's line being read.
+    struct LastLine {
+        LineView text;
+        std::size_t column;
+        bool copied;
+    };
+    LastLine last_{{nullptr, 0}, 0, false};
+    bool last_waits_ = false;
 };
 
 }  // namespace wox

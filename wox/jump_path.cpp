@@ -26,25 +26,25 @@ LineView drop_group(LineView slot) {
 // that length is made: a long name cannot run the text storage out.
 std::size_t longest_path() { return common::platform().longest_command_line() - 2; }
 
-// What a path too long to hand over does: fail there, or, with `too_long`
-// given, set it and give no path.
-struct TooLong {
+// Where a path too long to hand over fails; or, with `too_long` given,
+// the flag set instead, and no path.
+struct WhenTooLong {
     common::Site hand_over;
     bool* too_long;
 };
 
 // "\NAME" in front of the path gathered so far; false when it would not fit.
-bool put_name_in_front(LineView name, Text& path, TooLong on_too_long) {
+bool put_name_in_front(LineView name, Text& path, WhenTooLong when_too_long) {
     if (1 + name.size + path.length() > longest_path()) {
-        if (!on_too_long.too_long) common::fail(Failure::illegal_function_call, on_too_long.hand_over);
-        *on_too_long.too_long = true;
+        if (!when_too_long.too_long) common::fail(Failure::illegal_function_call, when_too_long.hand_over);
+        *when_too_long.too_long = true;
         return false;
     }
     path = Text::join(Text::join(Text("\\"), Text(name.data, name.size)), path);
     return true;
 }
 
-Text walk_up(LineView slot, const Ancestry& ancestry, TooLong on_too_long) {
+Text walk_up(LineView slot, const Ancestry& ancestry, WhenTooLong when_too_long) {
     Text path;
     // The kept lines below `above` are the ones still to pass on the way up.
     std::size_t above = ancestry.depth();
@@ -54,9 +54,9 @@ Text walk_up(LineView slot, const Ancestry& ancestry, TooLong on_too_long) {
         if (column == 0) common::fail(Failure::illegal_function_call);
         do {
             slot = drop_group(slot);
-            if (column == 2) return put_name_in_front(slot, path, on_too_long) ? path : Text();
+            if (column == 2) return put_name_in_front(slot, path, when_too_long) ? path : Text();
         } while (begins_prefix_group(slot));
-        if (!put_name_in_front(slot, path, on_too_long)) return Text();
+        if (!put_name_in_front(slot, path, when_too_long)) return Text();
 
         // The parent is the nearest kept line with a smaller column; none
         // means the walk has left the drawing.
@@ -68,12 +68,8 @@ Text walk_up(LineView slot, const Ancestry& ancestry, TooLong on_too_long) {
 
 }  // namespace
 
-Text jump_path(LineView line, Ancestry& ancestry, common::Site hand_over, bool* too_long) {
-    // The texts of the path are made while the kept lines are looked at.
-    ancestry.hold_still();
-    Text path = walk_up(line, ancestry, TooLong{hand_over, too_long});
-    ancestry.let_move();
-    return path;
+Text jump_path(LineView line, const Ancestry& ancestry, common::Site hand_over, bool* too_long) {
+    return walk_up(line, ancestry, WhenTooLong{hand_over, too_long});
 }
 
 }  // namespace wox

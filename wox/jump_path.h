@@ -5,15 +5,16 @@
 #include "common/site.h"
 #include "common/text.h"
 #include "wox/ancestry.h"
-#include "wox/index_reader.h"
+#include "wox/index_line.h"
 
 namespace wox {
 
-// The ancestry holds the lines read before `line`; it keeps them all. An
-// index that breaks the drawing's format fails with "Illegal function
-// call", as the walk would on DOS, and so does a path too long for the
-// command line it is for, reported at `hand_over`; or, with `too_long`
-// given, set there and an empty path returned.
-common::Text jump_path(LineView line, Ancestry& ancestry, common::Site hand_over, bool* too_long = nullptr);
+// The ancestry holds the lines read before `line`. An index that breaks
+// the drawing's format fails with "Illegal function call", as the walk
+// would on DOS, and so does a path too long for the command line it is
+// for, reported at `hand_over`; or, with `too_long` given, set there and
+// an empty path returned.
+common::Text jump_path(LineView line, const Ancestry& ancestry, common::Site hand_over,
+                       bool* too_long = nullptr);
 
 }  // namespace wox

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "wox/index_reader.h"
+#include "wox/index_line.h"
 #include "wox/scan.h"
 
 namespace wox {

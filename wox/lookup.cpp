@@ -2,7 +2,6 @@
 
 #include "common/command.h"
 #include "common/frame.h"
-#include "wox/ancestry.h"
 #include "wox/index_file.h"
 #include "wox/index_reader.h"
 #include "wox/jump_path.h"
@@ -22,28 +21,21 @@ namespace {
 
 }  // namespace
 
-void look_up(const Text& tail) {
+void look_up(const Text& tail, Reading reading) {
     LineView wanted{tail.data(), tail.length()};
-    IndexReader index(open_index(), common::platform().read_block_size(), wanted);
+    IndexReader index(open_index(), common::platform().read_block_size(), wanted, Ancestors::kept);
     skip_header(index);
 
-    Ancestry ancestry;
-    ancestry.follow(index);
     for (;;) {
         // Most lines cannot match: they only join the ancestry, in bulk.
-        PlainRun plain = index.take_plain_run();
-        if (plain.lines.size > 0) {
-            ancestry.keep_run(plain);
-            if (index.at_end()) report_no_match();
-        }
+        if (reading == Reading::in_runs && index.pass_plain_run() && index.at_end()) report_no_match();
         IndexLine line = index.read_line();
         if (match_position(line, wanted) != no_match) {
             common::Site hand_over = common::Site::here();
             bool moved = common::run_command(
-                Text::join(Text("cd"), jump_path(line.text, ancestry, hand_over)), hand_over);
+                Text::join(Text("cd"), jump_path(line.text, index.ancestry(), hand_over)), hand_over);
             common::normal_end(moved ? common::status_done : common::status_not_done);
         }
-        ancestry.keep(line.text, line.marker_column);
         if (index.at_end()) report_no_match();
     }
 }

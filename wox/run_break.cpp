@@ -10,11 +10,11 @@ namespace wox {
 namespace {
 
 // As far as whole vector steps go.
-std::size_t scan_vectors(const char* p, std::size_t i, std::size_t to, MatchStart start) {
+std::size_t scan_vectors(const char* p, std::size_t i, std::size_t to, std::size_t end, Wanted wanted) {
 #if defined(WOX_AVX2_SCAN)
-    if (__builtin_cpu_supports("avx2")) return scan_avx2(p, i, to, start);
+    if (__builtin_cpu_supports("avx2")) return scan_avx2(p, i, to, end, wanted);
 #endif
-    return scan_lanes<Lanes16>(p, i, to, start);
+    return scan_lanes<Lanes16>(p, i, to, end, wanted);
 }
 
 void mark_vectors(const char* p, std::size_t first, std::size_t end, RunMarks marks) {
@@ -27,15 +27,15 @@ void mark_vectors(const char* p, std::size_t first, std::size_t end, RunMarks ma
 }  // namespace
 #endif
 
-std::size_t find_run_break(const char* p, std::size_t from, std::size_t to, MatchStart start) {
+std::size_t find_run_break(const char* p, std::size_t from, std::size_t to, std::size_t end, Wanted wanted) {
     std::size_t i = from;
 #if defined(__SSE2__)
-    i = scan_vectors(p, i, to, start);
+    i = scan_vectors(p, i, to, end, wanted);
 #endif
     for (; i < to; ++i) {
         char here = p[i], next = p[i + 1];
         if ((here == '\r') != (next == '\n') || here == 0 || here == 26) return i;
-        if (here == '-' && next == start.first && (!start.two || p[i + 2] == start.second)) return i;
+        if (here == '-' && next == wanted.data[0] && can_occur(p + i, end - i - 1, wanted)) return i;
     }
     return to;
 }

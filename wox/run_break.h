@@ -14,19 +14,30 @@
 
 namespace wox {
 
-// The bytes a match begins with after its hyphen: the first, and the second
-// too when `two` is set.
-struct MatchStart {
-    char first;
-    char second;
-    bool two;
+// The text a line can only match after a hyphen: the command tail, not
+// empty. The bytes belong to the caller and outlive every scan.
+struct Wanted {
+    const char* data;
+    std::size_t size;
 };
 
 // The first position in [from, to) that can break a plain run: a NUL or a
 // Ctrl-Z; a CR without an LF after it, or a byte before an LF that is not a
-// CR; or a hyphen followed by the match start. Returns `to` when there is
-// none. Reads up to two bytes past `to`.
-std::size_t find_run_break(const char* p, std::size_t from, std::size_t to, MatchStart start);
+// CR; or a hyphen followed by the whole of `wanted`, or by as much of it as
+// the bytes before `end` hold. Returns `to` when there is none. Reads
+// nothing at or past `end`, which is at least two bytes past `to`.
+//
+// A hyphen and the first byte of `wanted` are common in a drawing, so the
+// lanes also test the last byte at its place, and what passes is compared
+// whole before it counts: the scan goes on at its speed whatever the
+// letters of the tail.
+std::size_t find_run_break(const char* p, std::size_t from, std::size_t to, std::size_t end, Wanted wanted);
+
+// Whether the hyphen at p can begin an occurrence of `wanted`, as far as the
+// `known` bytes after it show.
+inline bool can_occur(const char* p, std::size_t known, Wanted wanted) {
+    return __builtin_memcmp(p + 1, wanted.data, known < wanted.size ? known : wanted.size) == 0;
+}
 
 // Where the CRs and the hyphens of a run stand, as bits: bit i of word k
 // for byte 64k + i of the run.

@@ -4,8 +4,8 @@
 
 namespace wox {
 
-std::size_t scan_avx2(const char* p, std::size_t i, std::size_t to, MatchStart start) {
-    return scan_lanes<Lanes32>(p, i, to, start);
+std::size_t scan_avx2(const char* p, std::size_t i, std::size_t to, std::size_t end, Wanted wanted) {
+    return scan_lanes<Lanes32>(p, i, to, end, wanted);
 }
 
 void mark_avx2(const char* p, std::size_t first, std::size_t end, RunMarks marks) {

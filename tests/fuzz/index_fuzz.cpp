@@ -1,27 +1,101 @@
-// Fuzzes the index reader, the lookup and the completion candidates: the
-// first line of the input is the command tail, the rest the tree index. Any outcome is fine except a
-// crash, a sanitizer report, or a file left open.
+// Fuzzes the lookup and the completion candidates: the first line of the
+// input is the command tail, the rest the tree index.
+//
+// The lookup must come to what the plain model of it comes to (the command
+// handed over, or the failure's message), whether it passes plain lines in
+// bulk or reads every line on its own, at every block size the tests read
+// with. The candidates must be the same at every block size. Any other
+// finding is a crash, a sanitizer report, or a file left open.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "common/command.h"
 #include "tests/double/fake_platform.h"
+#include "tests/support/lookup_model.h"
 #include "wox/candidates.h"
+#include "wox/lookup.h"
+#include "wox/rebuild.h"
+
+namespace {
+
+// wox with every line of the index read on its own.
+void line_by_line_main() {
+    common::Text tail = common::command_tail();
+    if (tail.length() == 0) {
+        wox::rebuild_index();
+        return;
+    }
+    wox::look_up(tail, wox::Reading::line_by_line);
+}
+const common::Program line_by_line_program = {"WOX     ", line_by_line_main};
+
+struct Run {
+    model::Outcome outcome;
+    std::string shown;  // standard output
+    int status;
+};
+
+// A failure report ends with 255, no match with 1, a jump or a rebuild with 0.
+int status_of(const model::Outcome& outcome) {
+    if (!outcome.failure.empty()) return 255;
+    return outcome.command == "Echo Mo Match Found" ? 1 : 0;
+}
+
+Run run(const common::Program& program, const std::string& tail, const std::string& index,
+        std::size_t block) {
+    fake::FakePlatform p;
+    p.tail = tail;
+    p.files["\\treeinfo.wox"] = index;
+    p.block_size = block;
+    // Room for the buffers and what an input of a few KB can keep, and no
+    // more: the pool is cleared for every run.
+    p.text_storage_size = 2 * block + 32768;
+    int status = fake::run(p, program);
+    if (p.open_handles() != 0) std::abort();
+    Run r;
+    for (const std::string& command : p.commands)
+        r.outcome.command += (r.outcome.command.empty() ? "" : "\n") + command;
+    if (status == 255) {
+        r.outcome.command.clear();
+        auto at = p.stdout_text.find(" in module ");
+        r.outcome.failure = p.stdout_text.substr(2, at - 2);
+    }
+    r.shown = p.stdout_text;
+    r.status = status;
+    return r;
+}
+
+[[noreturn]] void differs(const char* what, std::size_t block, const std::string& expected,
+                          const std::string& got) {
+    std::fprintf(stderr, "%s, block %zu:\n  expected %s\n  got      %s\n", what, block, expected.c_str(),
+                 got.c_str());
+    std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string input(reinterpret_cast<const char*>(data), size);
     auto cut = input.find('\n');
     if (cut == std::string::npos) return 0;
+    std::string tail = input.substr(0, cut), index = input.substr(cut + 1);
 
-    for (const common::Program* program : {&common::this_program, &wox::candidates_program}) {
-        fake::FakePlatform p;
-        p.tail = input.substr(0, cut);
-        p.files["\\treeinfo.wox"] = input.substr(cut + 1);
-        p.block_size = 1 + (size % 7 == 0 ? 1 : 64);
-        p.text_storage_size = 1 << 18;
-        int status = fake::run(p, *program);
-        if (status != 0 && status != 1 && status != 255) std::abort();
-        if (p.open_handles() != 0) std::abort();
+    model::Outcome expected = model::look_up(index, tail);
+    std::string candidates;
+    for (std::size_t block : {1u, 3u, 64u, 100u, 512u, 65536u}) {
+        Run in_runs = run(common::this_program, tail, index, block);
+        if (!(in_runs.outcome == expected) || in_runs.status != status_of(expected))
+            differs("in runs", block, model::describe(expected), model::describe(in_runs.outcome));
+        Run by_line = run(line_by_line_program, tail, index, block);
+        if (!(by_line.outcome == expected) || by_line.status != status_of(expected))
+            differs("line by line", block, model::describe(expected), model::describe(by_line.outcome));
+
+        Run listed = run(wox::candidates_program, tail, index, block);
+        if (listed.status != 0 && listed.status != 255) std::abort();
+        if (block == 1) candidates = listed.shown;
+        if (listed.shown != candidates) differs("candidates", block, candidates, listed.shown);
     }
     return 0;
 }

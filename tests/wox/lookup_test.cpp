@@ -9,6 +9,7 @@
 
 #include "common/text.h"
 #include "tests/double/fake_platform.h"
+#include "tests/support/lookup_model.h"
 
 namespace {
 
@@ -117,6 +118,14 @@ TEST(Lookup, HowTheIndexIsRead) {
         {"no root line", "+---A\r\n\\---B\r\n", "a", "", "Input past end of file"},
         {"nothing after the root line", header, "a", "", "Input past end of file"},
         {"empty index", "", "a", "", "Input past end of file"},
+        {"an LF in a header item is skipped", "\nC:.\r\n\\---ZIP\r\n", "zip", "cd\\ZIP", ""},
+        {"and so is a CR after it", "Tree\n\rC:.\r\n\\---ZIP\r\n", "zip", "", "Input past end of file"},
+        {"a quoted root item's CR LF is taken", "\"C:.\"\r\n\\---ZIP\r\n", "zip", "cd\\ZIP", ""},
+        {"a CR alone after a quote begins a line", "\"C:.\"\r\\---ZIP\r\n", "zip", "cd\\ZIP", ""},
+        {"and is an empty line at the end", "\"C:.\"\r", "b", "Echo Mo Match Found", ""},
+        // The LF begins the first line, which the CR after it does not end.
+        {"an LF first after the root item", "Listing,C:.,\n\r\n+---A\r\n|   \\---ZIP\r\n", "zip", "",
+         "Illegal function call"},
     };
     for (const Case& c : cases) check(c);
 }
@@ -128,6 +137,12 @@ TEST(Lookup, BrokenDrawings) {
         {"ancestor without a branch marker", header + "JUNK\r\n    \\---ZIP\r\n", "zip", "",
          "Illegal function call"},
         {"line shorter than a group", header + "+---A\r\n\\-ZIP\r\n", "zip", "", "Illegal function call"},
+        {"hyphens but no branch marker", header + "A-B-ZIP\r\n", "zip", "", "Illegal function call"},
+        // What a longer header item left behind the last line is no part of it.
+        {"two hyphens at the very end", std::string(20, '-') + ",C:.\r\n+---A\r\nX-ZIP--", "zip", "",
+         "Illegal function call"},
+        {"a marker at column 1 has no parent", header + "+---TOOLS\r\n---ZIP\r\n", "zip", "",
+         "Illegal function call"},
     };
     for (const Case& c : cases) check(c);
 }
@@ -239,6 +254,89 @@ TEST(Lookup, NeedsRoomForTheLinesItKeepsOnce) {
             Outcome o = run_wox(index, "zip", block, most + 4096);
             EXPECT_EQ(o.commands, std::vector<std::string>{"cd\\ZIP"})
                 << "trial " << trial << ": " << o.report;
+        }
+    }
+}
+
+// A random drawing as TREE /A draws one: depth up to 30, some levels
+// skipped (holes, as a broken or hand-made index has them), names short and
+// long, and twins that differ only in case.
+std::string random_drawing(std::mt19937& random, std::vector<std::string>& names) {
+    std::string index = header;
+    std::size_t depth = 0;
+    for (int i = 0, lines = 1 + static_cast<int>(random() % 40); i < lines; ++i) {
+        std::size_t step = random() % 8;
+        if (step < 3 && depth > 0)
+            depth -= 1 + random() % depth;
+        else if (step == 7)
+            depth += 2 + random() % 3;  // a hole
+        else if (step > 4)
+            ++depth;
+        depth = i == 0 ? 0 : std::min<std::size_t>(depth, 30);
+        std::string name = "D" + std::to_string(i);
+        if (random() % 15 == 0) name += std::string(1 + random() % 2000, 'L');
+        if (random() % 5 == 0 && !names.empty()) name = "d" + names.back().substr(1);  // a case twin
+        std::string line;
+        for (std::size_t d = 0; d < depth; ++d) line += random() % 3 ? "|   " : "    ";
+        line += (random() % 2 ? "+---" : "\\---") + name;
+        index += line + "\r\n";
+        names.push_back(name);
+    }
+    return index;
+}
+
+// In a pool just large enough a lookup gives the model's result, and in one
+// that is a grain smaller "Out of string space"; in no pool does it give
+// another. The boundary is found by halving, each try checked on the way.
+TEST(Lookup, TightPoolsGiveTheModelsResultOrRunOut) {
+    std::mt19937 random(22);
+    for (int trial = 0; trial < 300; ++trial) {
+        std::vector<std::string> names;
+        std::string index = random_drawing(random, names);
+        const std::string& name = names[random() % names.size()];
+        std::string tail = random() % 8 == 0 ? "zz" : name.substr(0, 6);
+        model::Outcome expected = model::look_up(index, tail);
+        for (std::size_t block : {100u, 512u}) {
+            auto fits = [&](std::size_t pool) {
+                Outcome o = run_wox(index, tail, block, pool);
+                model::Outcome got{o.commands.empty() ? "" : o.commands[0], o.report};
+                if (got.failure == "Out of string space") return false;
+                EXPECT_EQ(model::describe(got), model::describe(expected))
+                    << "trial " << trial << ", tail " << tail << ", block " << block << ", pool " << pool;
+                return true;
+            };
+            std::size_t low = 0, high = 1 << 16;  // low runs out, high fits
+            ASSERT_TRUE(fits(high)) << "trial " << trial;
+            while (high - low > 8) {
+                std::size_t middle = (low + high) / 2 / 8 * 8;
+                (fits(middle) ? high : low) = middle;
+            }
+            EXPECT_FALSE(fits(high - 8)) << "trial " << trial << ", block " << block << ", pool " << high;
+        }
+    }
+}
+
+// Every way the buffer's end can cut the drawing, at every block size up
+// to past its longest line: each tail of the worked example, and drawings
+// with NULs, inner LFs and a Ctrl-Z, come to what the model comes to.
+TEST(Lookup, EveryBlockSizeGivesTheModelsResult) {
+    using namespace std::string_literals;
+    const std::string indexes[] = {
+        tools_tree(),
+        header + "+---A\r\n|   +---B\0B\r\n|   |   \\---C\nC\r\n|   \\---D\r\n\\---E\r\n    \\---ZIP\r\n"s,
+        "Tree\r\n\"C:.\"\r\r\n+---X-RAY\r\n|   \\---OLD\r\n\x1a\\---CHESS\r\n",
+        // NULs between a CR and its LF, reaching past the buffer's end.
+        header + "+---TOOLS\r" + std::string(20, '\0') + "\n|   +---SRC\r\0\0\0\n|   \\---OLD\r\n"s +
+            "\\---ZIP\r" + std::string(30, '\0') + "\n    \\---D\r\n",
+    };
+    for (const std::string& index : indexes) {
+        for (const char* tail : {"let", "zip", "s", "ray", "old", "chess", "xyz", "b", "c", "d", "tools"}) {
+            std::string expected = model::describe(model::look_up(index, tail));
+            for (std::size_t block = 1; block <= 48; ++block) {
+                Outcome o = run_wox(index, tail, block);
+                model::Outcome got{o.commands.empty() ? "" : o.commands[0], o.report};
+                EXPECT_EQ(model::describe(got), expected) << tail << ", block " << block;
+            }
         }
     }
 }

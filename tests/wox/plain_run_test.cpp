@@ -14,7 +14,14 @@
 
 namespace {
 
-using wox::MatchStart;
+using wox::Wanted;
+
+const Wanted zip{"ZIP", 3};
+
+// The break found in all of `s`, as the reader asks for it.
+std::size_t run_break(const std::string& s, Wanted wanted = zip) {
+    return wox::find_run_break(s.data(), 0, s.size() - 2, s.size(), wanted);
+}
 
 // Plain bytes with CR LF pairs here and there, but none within a few bytes
 // of `near`.
@@ -36,28 +43,53 @@ TEST(RunBreak, FindsEachKindOfBreakAtEveryPlace) {
         {"Ctrl-Z", "\x1a", 0},
         {"CR without LF", "\r", 0},
         {"LF without CR", "\n", 1},
-        {"hyphen and the match start", "-ZI", 0},
+        {"LF without CR after a hyphen", "-\n", 0},
+        {"hyphen and the whole tail", "-ZIP", 0},
     };
     for (const Kind& kind : kinds) {
         for (std::size_t at = 1; at < 200; ++at) {
             std::string s = plain_bytes(260, at);
             s.replace(at, kind.bytes.size(), kind.bytes);
-            std::size_t found = wox::find_run_break(s.data(), 0, s.size() - 2, MatchStart{'Z', 'I', true});
-            EXPECT_EQ(found, at - kind.back) << kind.what << " at " << at;
+            EXPECT_EQ(run_break(s), at - kind.back) << kind.what << " at " << at;
         }
+    }
+}
+
+// What the lanes let through, the hyphen, the first and the last byte in
+// place, is compared whole: at every place in the lanes, only the whole
+// tail breaks the run, however many near misses stand before it.
+TEST(RunBreak, NearMissesPassAndTheWholeTailBreaks) {
+    const Wanted setup{"SETUP", 5};
+    for (std::size_t at = 1; at < 200; ++at) {
+        std::string s(300, 'A');
+        for (std::size_t i = 0; i + 6 <= at; i += 6) s.replace(i, 6, i % 12 ? "-SETXP" : "-SXTUP");
+        EXPECT_EQ(run_break(s, setup), s.size() - 2) << "near misses up to " << at;
+        s.replace(at, 6, "-SETUP");
+        EXPECT_EQ(run_break(s, setup), at) << "the tail at " << at;
+    }
+}
+
+// An occurrence that the bytes before `end` hold only in part may go on
+// past them, so it breaks; one that they show to differ does not.
+TEST(RunBreak, AnOccurrenceCutOffAtTheEndBreaks) {
+    for (std::size_t at = 60; at < 140; ++at) {
+        std::string s = plain_bytes(at, at) + "-ZI";
+        EXPECT_EQ(run_break(s), at) << "-ZI at " << at;
+        s = plain_bytes(at, at) + "-ZA";
+        EXPECT_EQ(run_break(s), s.size() - 2) << "-ZA at " << at;
     }
 }
 
 TEST(RunBreak, PassesWhatCannotBreak) {
     std::string s = plain_bytes(300, 100);
-    // A hyphen and the first byte only, where two must follow; a tab.
+    // A hyphen and the first byte only, where three must follow; a tab.
     s.replace(100, 4, "-ZX\t");
-    EXPECT_EQ(wox::find_run_break(s.data(), 0, s.size() - 2, MatchStart{'Z', 'I', true}), s.size() - 2);
-    EXPECT_EQ(wox::find_run_break(s.data(), 0, s.size() - 2, MatchStart{'Z', 0, false}), 100u);
+    EXPECT_EQ(run_break(s), s.size() - 2);
+    EXPECT_EQ(run_break(s, Wanted{"Z", 1}), 100u);
     // From any start, to any end.
     for (std::size_t from = 0; from < 70; ++from)
         for (std::size_t to : {from, from + 1, from + 63, from + 64, from + 65, std::size_t{298}})
-            EXPECT_EQ(wox::find_run_break(s.data(), from, to < 99 ? to : 99, MatchStart{'Q', 0, false}),
+            EXPECT_EQ(wox::find_run_break(s.data(), from, to < 99 ? to : 99, s.size(), Wanted{"Q", 1}),
                       to < 99 ? to : 99u)
                 << from << " to " << to;
 }
@@ -85,9 +117,11 @@ struct Drawing {
     std::vector<std::string> lines;
     std::vector<std::size_t> columns;
 
-    void add(std::mt19937& random) {
+    // A deep drawing keeps below the root: its lines at column 2 or less,
+    // where a walk ends, are rare, and runs of it long.
+    void add(std::mt19937& random, bool deep = false) {
         std::size_t i = lines.size();
-        std::size_t pick = random() % 20;
+        std::size_t pick = deep ? random() % 400 : random() % 20;
         std::string line;
         if (pick == 0) {
             line = "NOMARK";  // column 0
@@ -95,7 +129,7 @@ struct Drawing {
             line = "---AT1";  // column 1
         } else {
             // Prefix groups up to past a word of marks, some names with hyphens.
-            std::size_t groups = pick == 2 ? 0 : random() % 20;
+            std::size_t groups = pick == 2 ? 0 : deep ? 1 + random() % 18 : random() % 20;
             for (std::size_t g = 0; g < groups; ++g) line += random() % 2 ? "|   " : "    ";
             line += random() % 2 ? "+---N" : "\\---N";
             if (random() % 4 == 0) line += "-X---Y";
@@ -133,19 +167,22 @@ std::vector<std::string> walk(wox::Ancestry& ancestry, std::size_t column) {
 
 class RunAncestry : public fake::CoreTest {};
 
-// Lines come in runs and one by one, the runs' bytes are overwritten once
-// the ancestry has settled, and every walk still meets what the table of
-// every line would have met.
+// Lines come in runs and one by one, their bytes are overwritten as soon
+// as the ancestry has them, and every walk still meets what the table of
+// every line would have met. Long runs of a deep drawing are searched for
+// their lower lines a word of marks at a time, past columns the search can
+// take and below them.
 TEST_F(RunAncestry, KeepsWhatATableOfEveryLineWouldFind) {
     std::mt19937 random(11);
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 400; ++round) {
+        bool deep = round % 2;
         Drawing drawing;
         wox::Ancestry ancestry;
         std::vector<std::string> buffers;
-        std::size_t lines = random() % 60;
+        std::size_t lines = random() % (deep ? 600 : 60);
         while (drawing.lines.size() < lines) {
-            std::size_t first = drawing.lines.size(), count = 1 + random() % 12;
-            for (std::size_t i = 0; i < count; ++i) drawing.add(random);
+            std::size_t first = drawing.lines.size(), count = 1 + random() % (deep ? 300 : 12);
+            for (std::size_t i = 0; i < count; ++i) drawing.add(random, deep);
             if (count == 1 && random() % 2) {
                 const std::string& line = drawing.lines.back();
                 buffers.push_back(line);
@@ -158,8 +195,6 @@ TEST_F(RunAncestry, KeepsWhatATableOfEveryLineWouldFind) {
                 ancestry.keep_run(wox::PlainRun{wox::LineView{buffers.back().data(), run.size()},
                                                 wox::RunMarks{returns.data(), hyphens.data()}});
             }
-            // What the reader does before it overwrites its buffer.
-            ancestry.settle();
             for (std::string& b : buffers) b.assign(b.size(), '#');
         }
         // A walk pops what it passes, so one walk a round.
