@@ -59,6 +59,7 @@ bench_packages="
 zoxide
 fd-find
 tree
+ripgrep
 "
 
 packages=$build_packages
