@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
@@ -19,28 +20,55 @@ namespace {
 
 constexpr const char* descriptor_variable = "WOX_DIR_FD";
 
+// How a shell's single quotes hold any text: what each special character
+// becomes inside them.
+enum class Quoting : std::uint8_t { posix, fish, elvish, tcsh };
+
 struct StartupLine {
     const char* shell;
     const char* startup_file;
-    const char* load;        // the command that reads a file of its own language
-    const char* file;        // the integration file for that shell
+    const char* load;  // the command that reads a file of its own language
+    const char* file;  // the integration file for that shell
+    Quoting quoting = Quoting::posix;
     const char* after = "";  // what closes the command after the file's name
 };
 
 constexpr StartupLine startup_lines[] = {
     {"bash", "~/.bashrc", ".", "wox.bash"},
     {"zsh", "~/.zshrc", ".", "wox.zsh"},
-    {"fish", "~/.config/fish/config.fish", "source", "wox.fish"},
+    {"fish", "~/.config/fish/config.fish", "source", "wox.fish", Quoting::fish},
     {"dash", "~/.profile (or the file $ENV names)", ".", "wox.sh"},
     {"ksh", "~/.kshrc", ".", "wox.sh"},
     {"ksh93", "~/.kshrc", ".", "wox.sh"},
     {"mksh", "~/.mkshrc", ".", "wox.sh"},
     {"sh", "~/.profile (or the file $ENV names)", ".", "wox.sh"},
     {"yash", "~/.yashrc", ".", "wox.sh"},
-    {"elvish", "~/.config/elvish/rc.elv", "eval (slurp <", "wox.elv", ")"},
-    {"tcsh", "~/.tcshrc", "source", "wox.tcsh"},
-    {"xonsh", "~/.xonshrc", "source", "wox.xsh"},
+    {"elvish", "~/.config/elvish/rc.elv", "eval (slurp <", "wox.elv", Quoting::elvish, ")"},
+    {"tcsh", "~/.tcshrc", "source", "wox.tcsh", Quoting::tcsh},
+    // A Python string, where no variable is expanded; its quotes are fish's.
+    {"xonsh", "~/.xonshrc", "source @(", "wox.xsh", Quoting::fish, ")"},
 };
+
+// The path in single quotes, so that nothing in it ($, `, \, ', !, blanks)
+// is syntax when the line is pasted into the shell.
+std::string quoted(std::string_view path, Quoting quoting) {
+    std::string text = "'";
+    for (char c : path) {
+        if (c == '\'' && quoting == Quoting::elvish)
+            text += "''";
+        else if (c == '\'' && quoting == Quoting::fish)
+            text += "\\'";
+        else if (c == '\'')
+            text += "'\\''";
+        else if (c == '\\' && quoting == Quoting::fish)
+            text += "\\\\";
+        else if (c == '!' && quoting == Quoting::tcsh)
+            text += "\\!";
+        else
+            text += c;
+    }
+    return text + "'";
+}
 
 // The user's shell, from $SHELL; bash when it is none we know.
 const StartupLine& users_shell() {
@@ -80,11 +108,8 @@ void explain_integration() {
     text += line.startup_file;
     text += " and open a new shell:\n  ";
     text += line.load;
-    text += " \"";
-    text += integration_directory();
-    text += "/";
-    text += line.file;
-    text += "\"";
+    text += " ";
+    text += quoted(integration_directory() + "/" + line.file, line.quoting);
     text += line.after;
     text += "\n";
     host::write_all(STDERR_FILENO, text);

@@ -238,7 +238,7 @@ class HintWithoutIntegration(DriveCase):
                 run = self.run_wox("tools", env={"SHELL": shell})
                 self.assertEqual(run.stderr.count(b"wox: "), 1, run.stderr)
                 self.assertIn(startup.encode(), run.stderr)
-                self.assertIn(b"/" + file.encode() + b'"', run.stderr)
+                self.assertIn(b"/" + file.encode() + b"'", run.stderr)
 
 
 INTERACTIVE = {"bash": ["--norc", "--noprofile", "-i"], "zsh": ["-f", "-i"], "fish": ["--no-config", "-i"],

@@ -9,7 +9,7 @@ import tempfile
 import unittest
 
 from shells import ALL_SHELLS, MORE_SHELLS
-from support import SHELL_SOURCE
+from support import SHELL_SOURCE, WOX
 
 SCRIPT = os.path.join(SHELL_SOURCE, "startup_lines.sh")
 SHELL_NAMED = {s.name: s for s in ALL_SHELLS + MORE_SHELLS}
@@ -73,6 +73,33 @@ class StartupLines(unittest.TestCase):
                     f.write(f"{line}\n{DEFINED[name]}\n")
                 run = shell.run(script, env, 60)
                 self.assertIn(b"DEFINED", run.stdout, run.stdout + run.stderr)
+
+    def test_the_hint_of_wox_itself_pasted_into_its_shell_loads_the_integration(self):
+        # The program installed in the prefix beside its integration names
+        # that prefix in the hint it gives when no integration called it.
+        bin_dir = os.path.join(self.prefix, "bin")
+        os.makedirs(bin_dir)
+        wox = os.path.join(bin_dir, "wox")
+        shutil.copy(shutil.which(WOX), wox)
+        # The rebuild moves from a subdirectory to the root, and says how to
+        # let it move the shell too.
+        root = os.path.join(self.scratch, "drive")
+        os.makedirs(os.path.join(root, "sub"))
+        for name, shell_path in [("bash", "/bin/bash"), ("zsh", "/usr/bin/zsh"), ("fish", "/usr/bin/fish"),
+                                 ("sh", "/bin/sh"), ("elvish", "/usr/bin/elvish"), ("tcsh", "/usr/bin/tcsh"),
+                                 ("xonsh", "/usr/bin/xonsh")]:
+            with self.subTest(shell=name):
+                env = dict(os.environ, HOME=self.scratch, TERM="dumb", SHELL=shell_path, WOX_ROOT=root)
+                env.pop("WOX_DIR_FD", None)
+                hint = subprocess.run([wox], env=env, capture_output=True, text=True,
+                                      cwd=os.path.join(root, "sub")).stderr
+                line = hint.splitlines()[-1].strip()
+                script = os.path.join(self.scratch, "session")
+                with open(script, "w") as f:
+                    f.write(f"{line}\n{DEFINED[name]}\n")
+                shell = SHELL_NAMED[RUNS_IN.get(name, name)]
+                run = shell.run(script, dict(env, SHELL=shell_path), 60)
+                self.assertIn(b"DEFINED", run.stdout, line.encode() + b"\n" + run.stdout + run.stderr)
 
 
 if __name__ == "__main__":
