@@ -18,6 +18,8 @@ case ":$PATH:" in
 *) echo "Add $prefix/bin to your PATH." ;;
 esac
 if [ -d "$prefix/share/wox" ]; then sh shell/startup_lines.sh "$prefix"; fi
+# Quoted for pasting into a shell, whatever the prefix holds.
+sh_quoted() { printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"; }
 units="$prefix/share/systemd/user"
 if [ -f "$units/wox-rebuild.timer" ]; then
     echo "To rebuild the index daily, at idle priority:"

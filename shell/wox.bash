@@ -59,7 +59,7 @@ function __wox_pick {
         \builtin unset -f command 2>/dev/null || \builtin :
         \builtin set +o pipefail 2>/dev/null || \builtin :
         WOX_COMPLETE=1 \command wox "$@" |
-            \command fzf --delimiter="$wox_tab" --with-nth=2,1 --no-sort --select-1 --exit-0 --height=40% --reverse
+            \command fzf --delimiter="$wox_tab" --with-nth=2 --no-sort --select-1 --exit-0 --height=40% --reverse
     ) || wox_status=$?
     # fzf's own status: 1 for nothing to choose, 130 for a choice refused.
     \builtin test "$wox_status" = 0 || \builtin return "$wox_status"

@@ -60,7 +60,7 @@ function {$__wox_name}i --description 'Choose in fzf among the directories wox w
         return 127
     end
     set -l choice (WOX_COMPLETE=1 command wox $argv |
-        command fzf --delimiter=\t --with-nth=2,1 --no-sort --select-1 --exit-0 --height=40% --reverse)
+        command fzf --delimiter=\t --with-nth=2 --no-sort --select-1 --exit-0 --height=40% --reverse)
     # fzf's own status: 1 for nothing to choose, 130 for a choice refused.
     set -l fzf_status $pipestatus[2]
     test $fzf_status -eq 0; or return $fzf_status
