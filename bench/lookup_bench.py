@@ -4,7 +4,7 @@ on the same generated index.
 
 Usage: bench/lookup_bench.py WOX_BINARY [PEAK_MEMORY_BINARY [MINIMAL_SCANNER]]
 
-Needs grep and ripgrep (rg): apt-get install ripgrep. The peak memory
+Needs grep and ripgrep (rg): sh scripts/deps.sh --bench. The peak memory
 program and the minimal scanner are built next to wox (<build>/bench).
 
 First, for indexes of 2,222 and 1,000,000 lines whose match stands near the

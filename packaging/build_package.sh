@@ -1,33 +1,30 @@
 #!/bin/sh
-# Makes the Debian package from a tree configured for /usr with Debian's
-# own build flags (hardening among them), and prints its path.
+# Makes the Debian packages (wox, zeltomar and their debug symbols) with
+# dpkg-buildpackage from a copy of the tree, and prints their paths.
 #   packaging/build_package.sh [BUILD_DIR]     (default build/package)
+# The copy is BUILD_DIR/wox-VERSION, so that what dpkg-buildpackage writes
+# beside it lands in BUILD_DIR; the same tree makes the same packages, bit
+# for bit, in any directory (the time is the changelog's).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build/package}
-# Made absolute from where the script was started: the steps below run in
-# the source and the build directories.
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 cd "$top"
 sh scripts/deps.sh --package
+
+version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+source=$build/wox-$version
 log=$build/package.log
+rm -rf "$source" "$source.tar" "$build"/*.deb "$build"/*.changes "$build"/*.buildinfo
+mkdir -p "$source"
+# The tree as it is, without what builds and version control keep (the
+# copy's own directory among them, wherever it is).
+# Through a file, not a pipe, so that a failure of either half ends it.
+tar -cf "$source.tar" --exclude=./build --exclude=./.git --exclude='./obj-*' --exclude="./${build#"$top"/}" .
+tar -xf "$source.tar" -C "$source"
+rm "$source.tar"
 
-# Runs a step with its output kept in the log, shown only when it fails.
-quietly() {
-    "$@" >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
-}
-
-# The staged directories take the umask: under 077 the package's would be
-# root's alone once installed.
-umask 022
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-quietly cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
-    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
-# What the package holds, and nothing else (not the DOS programs).
-quietly cmake --build "$build" --target wox zeltomar
-rm -f "$build"/*.deb
-(cd "$build" && quietly cpack -G DEB)
-ls "$build"/*.deb
+# The output is kept in the log, shown only when the build fails.
+(cd "$source" && dpkg-buildpackage -b -us -uc) >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+ls "$build"/*.deb "$build"/*.changes

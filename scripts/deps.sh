@@ -1,7 +1,9 @@
 #!/bin/sh
-# Installs the Debian packages that building needs (with --package, making
-# the Debian package too; with --test, testing, which makes it as well),
-# when they are missing. Run as root, or with sudo at hand.
+# Installs the Debian packages that building needs, when they are missing:
+#   scripts/deps.sh [--package | --test | --bench]
+# with --package, making the Debian packages too; with --test, testing,
+# which makes them as well; with --bench, the tools the benchmarks compare
+# the programs with. Run as root, or with sudo at hand.
 set -eu
 
 # One package a line, so that each need is seen, and added, on its own.
@@ -14,7 +16,7 @@ libunistring-dev
 "
 package_packages="
 dpkg-dev
-file
+debhelper
 "
 test_packages="
 googletest
@@ -22,8 +24,6 @@ libgtest-dev
 g++-multilib
 clang
 libclang-rt-dev
-tree
-fd-find
 dosbox
 python3
 zsh
@@ -34,7 +34,6 @@ mtools
 pkgconf
 systemd
 lintian
-zoxide
 strace
 python3-pexpect
 shellcheck
@@ -54,10 +53,22 @@ exfatprogs
 exfat-fuse
 "
 
+# The tools only the benchmarks run; they run on the tests' build, with
+# the tests' shells.
+bench_packages="
+zoxide
+fd-find
+tree
+ripgrep
+"
+
 packages=$build_packages
 case "${1:-}" in
 --package) packages="$packages $package_packages" ;;
 --test) packages="$packages $package_packages $test_packages" ;;
+--bench) packages="$packages $test_packages $bench_packages" ;;
+"") ;;
+*) echo "usage: $0 [--package | --test | --bench]" >&2; exit 2 ;;
 esac
 
 missing=""

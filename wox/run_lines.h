@@ -102,8 +102,12 @@ inline bool mark_first_markers(const RunMarks& marks, std::size_t first_start, s
         std::uint64_t stops = triples | marks.returns[k], neither = ~stops;
         std::uint64_t begins =
             starts(marks, k) & (k == first ? ~below(first_start % word) : ~std::uint64_t{0});
+        // The two additions in this order: the second adds to the first's sum
+        // (one expression with | would leave their order open).
         std::uint64_t sum;
-        carry = __builtin_add_overflow(neither, begins, &sum) | __builtin_add_overflow(sum, carry, &sum);
+        bool first_carry = __builtin_add_overflow(neither, begins, &sum);
+        bool second_carry = __builtin_add_overflow(sum, carry, &sum);
+        carry = first_carry || second_carry;
         marks.hyphens[k] = (sum ^ neither) & stops;
         hyphens = above;
     }

@@ -117,7 +117,7 @@ bool follow_own_links(const std::string& path, FinalName& found) {
             if (to.starts_with('/')) {
                 dir.reset(open_directory(AT_FDCWD, "/"));
                 if (dir.get() < 0) return false;
-                resolved = "/";
+                resolved.assign(1, '/');  // (= "/" draws GCC 12's false -Wrestrict)
             }
             std::vector<std::string> more = parts_of(to);
             rest.insert(rest.begin(), more.begin(), more.end());

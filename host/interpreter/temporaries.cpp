@@ -20,7 +20,12 @@ constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnop
 constexpr std::size_t random_letters = 6;
 
 // "." and the file's name and ".", before the random letters.
-std::string prefix_of(const std::string& target) { return "." + target + "."; }
+// Appended to, not prefixed: GCC 12 takes a literal put before a temporary
+// string for an overlapping copy (a false -Wrestrict).
+std::string prefix_of(const std::string& target) {
+    std::string prefix = ".";
+    return (prefix += target) += '.';
+}
 
 bool of_the_pattern(std::string_view entry, const std::string& prefix) {
     if (entry.size() != prefix.size() + random_letters || !entry.starts_with(prefix)) return false;

@@ -59,11 +59,19 @@ bool WalkProgress::stopped_within(std::chrono::milliseconds time) const {
 }
 
 void WalkProgress::draw() {
-    std::string count = "\r" + std::to_string(found_.load(std::memory_order_relaxed)) + " directories";
+    // Appended to, not prefixed: GCC 12 takes a literal put before a
+    // temporary string for an overlapping copy (a false -Wrestrict).
+    std::string count = "\r";
+    count += std::to_string(found_.load(std::memory_order_relaxed));
+    count += " directories";
     shown_width_ = count.size() - 1;
     write_to_stderr(count);
 }
 
-void WalkProgress::erase() { write_to_stderr("\r" + std::string(shown_width_, ' ') + "\r"); }
+void WalkProgress::erase() {
+    std::string blank = "\r";
+    blank.append(shown_width_, ' ') += '\r';
+    write_to_stderr(blank);
+}
 
 }  // namespace host

@@ -12,7 +12,7 @@ namespace host {
 struct WalkSettings {
     // Directories left out with everything below them; the root is always
     // drawn.
-    Exclusions exclusions;
+    Exclusions exclusions{};
     // Threads reading ahead at first; 0 leaves the reading to the drawer,
     // and the default is one for each processor (none for a single one).
     static constexpr unsigned per_processor = ~0u;

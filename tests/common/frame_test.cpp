@@ -153,7 +153,9 @@ TEST(Frame, CommandLinesOverThePlatformsLimitAreRefusedUnrun) {
             EXPECT_EQ(p.commands,
                       length <= limit ? std::vector<std::string>{line} : std::vector<std::string>{})
                 << limit << " / " << length;
-            if (length > limit) EXPECT_EQ(p.stdout_text.substr(0, 23), "\r\nIllegal function call");
+            if (length > limit) {
+                EXPECT_EQ(p.stdout_text.substr(0, 23), "\r\nIllegal function call");
+            }
         }
     }
 }

@@ -15,7 +15,12 @@ struct Row {
 
 const Row rows[] = {
     {"ASCII", "zip x-ray 42", "ZIP X-RAY 42"},
-    {"Latin-1", "\xC3\xA4rger \xC3\xB1and\xC3\xBA", "\xC3\x84RGER \xC3\x91AND\xC3\x9A"},
+    // (a hex escape takes every hex digit after it: "\xB1" "and" is split)
+    {"Latin-1",
+     "\xC3\xA4rger \xC3\xB1"
+     "and\xC3\xBA",
+     "\xC3\x84RGER \xC3\x91"
+     "AND\xC3\x9A"},
     {"Greek, both small sigmas", "\xCF\x83\xCF\x82", "\xCE\xA3\xCE\xA3"},
     {"Cyrillic", "\xD0\xBF\xD1\x80\xD0\xB8", "\xD0\x9F\xD0\xA0\xD0\x98"},
     {"one character for another: sharp s has no single capital",

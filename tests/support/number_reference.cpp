@@ -51,7 +51,7 @@ std::string body(float magnitude) {
     int n = static_cast<int>(seven.size());
 
     if (k <= 7 && n - k <= 7) {
-        if (k <= 0) return "." + std::string(-k, '0') + seven;
+        if (k <= 0) return std::string(".").append(-k, '0') + seven;
         if (k >= n) return seven + std::string(k - n, '0');
         return seven.substr(0, k) + "." + seven.substr(k);
     }
@@ -90,7 +90,8 @@ void visit_binade(int power, std::uint32_t every, const std::function<void(float
 
 std::string number_text(float v) {
     if (v == 0) return " 0";
-    return (v < 0 ? "-" : " ") + body(std::fabs(v));
+    std::string text(v < 0 ? "-" : " ");
+    return text += body(std::fabs(v));
 }
 
 void for_each_value(const Sample& sample, const std::function<void(float)>& visit) {

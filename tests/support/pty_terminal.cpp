@@ -315,7 +315,7 @@ std::string PtyTerminal::picture() const {
     int columns = 0, rows = 0;
     vterm_get_size(vt_, &rows, &columns);
     std::string s = "cursor " + std::to_string(cursor_row()) + "," + std::to_string(cursor_column()) + "\n";
-    for (int r = 1; r <= rows; ++r) s += "|" + row(r) + "\n";
+    for (int r = 1; r <= rows; ++r) ((s += '|') += row(r)) += '\n';
     return s;
 }
 

@@ -107,10 +107,10 @@ TEST(Candidates, ADrawingTheWalkCannotClimbFailsAsTheJumpWould) {
 
 TEST(Candidates, AtMostTheFirstTenThousandNamesAreListed) {
     std::string index = header;
-    for (int i = 0; i < 10001; ++i) index += "+---N" + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 10001; ++i) (index += "+---N") += std::to_string(i) + "\r\n";
     fake::FakePlatform p;
     p.files["\\treeinfo.wox"] = index;
-    p.tail = "n";
+    p.tail.assign(1, 'n');  // (assigned "n", GCC 12 warns of an overlap that cannot be)
     ASSERT_EQ(fake::run(p, wox::candidates_program), 0);
     std::size_t lines = 0;
     for (char c : p.stdout_text) lines += c == '\n';

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <string_view>
@@ -51,13 +52,37 @@ const StartupLine& users_shell() {
     return startup_lines[0];
 }
 
+// Where the integration files were installed: found from where this
+// program is, so that an installation under any prefix names its own.
+std::string integration_directory() {
+    char self[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self);
+    if (length <= 0 || length == sizeof self) return WOX_SHELL_DIR;
+    std::string directory(self, length);
+    directory.erase(directory.find_last_of('/'));
+    // The relative path from the program's directory, one step at a time:
+    // a ".." takes the last name off, so the hint shows a plain path.
+    std::string_view steps = WOX_SHELL_DIR_FROM_PROGRAM;
+    while (!steps.empty()) {
+        std::string_view step = steps.substr(0, steps.find('/'));
+        steps.remove_prefix(std::min(steps.size(), step.size() + 1));
+        if (step == "..")
+            directory.erase(std::max<std::size_t>(directory.find_last_of('/'), 1));
+        else if (!step.empty() && step != ".")
+            (directory.back() == '/' ? directory : directory += '/') += step;
+    }
+    return directory;
+}
+
 void explain_integration() {
     const StartupLine& line = users_shell();
     std::string text = "wox: your shell stays where it was; to let wox move it, add this line to ";
     text += line.startup_file;
     text += " and open a new shell:\n  ";
     text += line.load;
-    text += " \"" WOX_SHELL_DIR "/";
+    text += " \"";
+    text += integration_directory();
+    text += "/";
     text += line.file;
     text += "\"";
     text += line.after;

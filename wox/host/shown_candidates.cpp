@@ -50,8 +50,7 @@ std::string stored_spelling(std::string_view candidate, std::string_view stored_
     std::size_t end = at + candidate.size();
     // Through the name a character at a time, each against its capitals,
     // which may be longer or shorter than itself.
-    std::string spelled;
-    if (at < marker.size()) spelled = marker.substr(at, std::min(end, marker.size()) - at);
+    std::string spelled(at < marker.size() ? marker.substr(at, std::min(end, marker.size()) - at) : "");
     std::size_t drawn_at = marker.size();
     for (std::size_t i = 0; i < stored_name.size() && drawn_at < end;) {
         std::size_t size = character_size(stored_name.substr(i));
@@ -174,7 +173,7 @@ std::string ShownCandidates::as_prompts_show(const std::string& path) const {
     if (home_.empty() || home_ == "/") return path;
     if (path == home_) return "~";
     if (path.compare(0, home_.size(), home_) == 0 && path[home_.size()] == '/')
-        return "~" + path.substr(home_.size());
+        return std::string("~").append(path, home_.size());
     return path;
 }
 

@@ -6,6 +6,7 @@ spaces and hyphens, and with no index at all."""
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import time
 import unittest
@@ -67,8 +68,8 @@ class CandidatesFromTheIndex(GeneratedDriveCase):
 
 
 class ShownAsTheJumpFindsThem(DriveCase):
-    def run_wox(self, *args):
-        return super().run_wox(*args, env={"WOX_COMPLETE": "1", "HOME": self.root})
+    def complete(self, *args):
+        return self.run_wox(*args, env={"WOX_COMPLETE": "1", "HOME": self.root})
 
     def test_twins_and_vanished_directories_are_shown_as_the_jump_finds_them(self):
         """Names that share their capitals lead where the jump goes: the
@@ -77,19 +78,54 @@ class ShownAsTheJumpFindsThem(DriveCase):
         index was made is offered no more."""
         for d in ["Proj/old", "proj/new", "Tools/Gone", "Tools/Kept", "Games"]:
             os.makedirs(os.path.join(self.root, d), exist_ok=True)
-        self.assertEqual(super().run_wox().returncode, 0)
+        self.assertEqual(self.run_wox().returncode, 0)
         os.rmdir(os.path.join(self.root, "Tools", "Gone"))
         rows = [("ne", [(b"new", b"~/proj/new")]), ("ol", [(b"old", b"~/Proj/old")]),
                 ("proj", [(b"Proj", b"~/Proj")]), ("g", [(b"Games", b"~/Games")]), ("ke", [(b"Kept", b"~/Tools/Kept")])]
         for tail, wanted in rows:
             with self.subTest(tail=tail):
-                run = self.run_wox(tail)
+                run = self.complete(tail)
                 self.assertEqual(listed(run), wanted)
-        every = listed(self.run_wox())
+        every = listed(self.complete())
         self.assertIn((b"new", b"~/proj/new"), every)
         paths = [path for _, path in every]
         self.assertNotIn(b"~/Tools/Gone", paths)
         self.assertEqual(len(paths), len(set(paths)), "a directory offered twice")
+
+    def test_twins_the_index_does_not_show_are_shown_where_the_jump_goes(self):
+        """The index tells which twins there were, but not which there are:
+        a twin made after the rebuild, or one the rebuild left out, may come
+        first in the search. What completion shows is where the jump goes."""
+        # (directories at the rebuild, what the rebuild leaves out, made
+        # after it, typed, the name and path shown)
+        rows = [
+            (["proj/new"], "", ["Proj"], "proj", (b"Proj", b"~/Proj")),
+            (["proj/new"], "", ["Proj"], "new", (b"new", b"~/proj/new")),
+            (["proj/new"], "", ["PROJ/new"], "new", (b"new", b"~/PROJ/new")),
+            (["src/a/lib"], "", ["Src/a", "src/A/lib"], "lib", (b"lib", b"~/src/A/lib")),
+            (["Build", "build/x"], "Build", [], "build", (b"Build", b"~/Build")),
+            (["Build", "build/x"], "Build", [], "x", (b"x", b"~/build/x")),
+            (["docs"], "", ["Docs-link"], "docs", (b"docs", b"~/docs")),
+        ]
+        for before, excluded, after, tail, wanted in rows:
+            with self.subTest(before=before, excluded=excluded, after=after, tail=tail):
+                for entry in os.listdir(self.root):
+                    path = os.path.join(self.root, entry)
+                    if os.path.islink(path) or not os.path.isdir(path):
+                        os.remove(path)
+                    else:
+                        shutil.rmtree(path)
+                for d in before:
+                    os.makedirs(os.path.join(self.root, d))
+                self.assertEqual(self.run_wox(env={"WOX_EXCLUDE": excluded}).returncode, 0)
+                for d in after:
+                    if d.endswith("-link"):
+                        os.symlink(self.root, os.path.join(self.root, d[: -len("-link")]))
+                    else:
+                        os.makedirs(os.path.join(self.root, d))
+                self.assertEqual(listed(self.complete(tail))[:1], [wanted])
+                _, landed = self.jump(tail)
+                self.assertEqual(b"~" + landed[len(self.root):-1], wanted[1])
 
 
 # A drive of a few names that shells find hard to offer.

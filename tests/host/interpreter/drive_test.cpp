@@ -135,15 +135,16 @@ void walk(const std::string& dir, const std::string& shown,
 }
 
 TEST_F(DriveResolution, EveryPathTheListingShowsLeadsToItsFirstDirectory) {
+    // (ä and Ä in octal: a hex escape would take the letter after it too)
     const char* names[] = {"ab",       "Ab",       "aB",       "AB",   "a-b",  "A-b",       "b",
-                           "B",        "abcd",     "ABcd",     "aBCd", "Abcd", "\xC3\xA4b", "\xC3\x84B",
+                           "B",        "abcd",     "ABcd",     "aBCd", "Abcd", "\303\244b", "\303\204B",
                            "\xC3\xBF", "\xC5\xB8", "\xC5\xBF", "s",    "S",    "\xC4\xB1",  "I"};
     for (unsigned seed = 1; seed <= 12; ++seed) {
         std::mt19937 random(seed);
         auto pick = [&] { return std::string(names[random() % std::size(names)]); };
         for (int i = 0; i < 40; ++i) {
             std::string path = pick() + "/" + pick();
-            if (random() % 2) path += "/" + pick();
+            if (random() % 2) (path += '/') += pick();
             make_dir(path);
         }
         if (seed % 2) widen(root());
