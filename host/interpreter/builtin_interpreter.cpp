@@ -63,6 +63,12 @@ bool finished_well(pid_t child, int alive, Redirection& output) {
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Once nothing is held any more, an end signal noted meanwhile acts.
+void stop_noting_signals() {
+    forget_signals();
+    if (int signal = end_signal()) end_by(signal);
+}
+
 common::RunOutcome outcome(bool well) { return well ? common::RunOutcome::ran : common::RunOutcome::failed; }
 
 // A replacement that could not be put in place says why.
@@ -82,17 +88,20 @@ common::RunOutcome run_builtin(std::string_view line, const Drive& drive) {
     if (command.changes_directory()) return outcome(run_here(command, drive));
     Redirection output;
     if (command.redirected) {
+        // An end signal must not leave a named temporary behind: noted from
+        // before one is made.
+        note_signals(Noted::end_signals);
         if (!output.open(drive.resolve_file(command.target, working_directory()), command.append)) {
+            stop_noting_signals();
             say_message("File creation error");
             return common::RunOutcome::failed;
         }
-        // An end signal must not leave a named temporary behind.
-        note_signals(Noted::end_signals);
     }
     int alive[2];
     if (pipe2(alive, O_CLOEXEC) != 0) {
         int error = errno;
         output.discard();
+        stop_noting_signals();
         return could_not_start(error);
     }
 
@@ -109,6 +118,7 @@ common::RunOutcome run_builtin(std::string_view line, const Drive& drive) {
     if (child < 0) {
         close(alive[0]);
         output.discard();
+        stop_noting_signals();
         return could_not_start(fork_error);
     }
     bool well = finished_well(child, alive[0], output);
@@ -121,8 +131,7 @@ common::RunOutcome run_builtin(std::string_view line, const Drive& drive) {
             say_message(keep_failure(errno));
             well = false;
         }
-        forget_signals();
-        if (int signal = end_signal()) end_by(signal);
+        stop_noting_signals();
     }
     return outcome(well);
 }

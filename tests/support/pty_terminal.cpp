@@ -5,16 +5,19 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
 
 namespace e2e {
 
@@ -233,9 +236,11 @@ void PtyTerminal::reap() {
 bool PtyTerminal::wait_for(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
+        // The report of a stop or an end first: all the program wrote before
+        // it is then readable, and read before the condition is looked at.
+        reap();
         while (pump(0)) {
         }
-        reap();
         if (condition()) return true;
         if (std::chrono::steady_clock::now() >= deadline) return false;
         pump(10);
@@ -274,11 +279,36 @@ std::string PtyTerminal::row(int r) const {
     return s;
 }
 
+namespace {
+
+// A system call that waits for input. A task preempted inside a write may
+// show the state S too, so the state alone does not tell.
+bool waits_for_input(long call) {
+#ifdef SYS_poll
+    if (call == SYS_poll) return true;
+#endif
+#ifdef SYS_select
+    if (call == SYS_select) return true;
+#endif
+    return call == SYS_ppoll || call == SYS_pselect6 || call == SYS_read;
+}
+
+std::string proc_file(pid_t pid, const char* name) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
 bool PtyTerminal::asleep() const {
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::string all = proc_file(pid_, "stat");
     std::size_t after_name = all.rfind(')');
-    return after_name != std::string::npos && all.size() > after_name + 2 && all[after_name + 2] == 'S';
+    if (after_name == std::string::npos || all.size() <= after_name + 2 || all[after_name + 2] != 'S')
+        return false;
+    // "running" while not in a system call, else the call's number first.
+    std::string call = proc_file(pid_, "syscall");
+    return !call.empty() && std::isdigit(static_cast<unsigned char>(call[0])) &&
+           waits_for_input(std::stol(call));
 }
 
 std::string PtyTerminal::picture() const {

@@ -66,8 +66,9 @@ public:
     const std::vector<Visibility>& visibility_changes() const { return visibility_; }
 
     pid_t pid() const { return pid_; }
-    // The program sleeps in the kernel: it has drained what was typed ahead
-    // and waits for the next key.
+    // The program sleeps in the kernel waiting for input (or for a blocked
+    // write to drain, which it polls for): it has drained what was typed
+    // ahead and waits for the next key.
     bool asleep() const;
     bool exited() const { return exited_; }
     int wait_status() const { return status_; }

@@ -231,9 +231,20 @@ class SharedRoot(unittest.TestCase):
                 os.kill(listing, signal.SIGSTOP)
                 if not ended(listing) and wox.poll() is None:
                     return wox, listing
-            wox.kill()
-            wox.communicate()
+            self.let_finish(wox, listing)
         self.fail("no listing was caught under way")
+
+    @staticmethod
+    def let_finish(wox, listing=None):
+        """A rebuild whose listing was not caught in time, left to end as it
+        would: killed, it would leave its temporary to the next one, and
+        running on, it would meet the next one."""
+        try:
+            if listing is not None:
+                os.kill(listing, signal.SIGCONT)
+        except ProcessLookupError:
+            pass
+        wox.communicate(timeout=60)
 
     def test_a_new_index_is_private_and_a_replaced_one_keeps_its_users_mode(self):
         home = self.owned_dir("open-home", self.b, 0o755)
@@ -309,9 +320,11 @@ class SharedRoot(unittest.TestCase):
             while listing is None and wox.poll() is None:
                 listing = next((c for c in children_of(wox.pid) if writes_into(c, root)), None)
             if listing is None:
+                self.let_finish(wox)
                 continue
             os.kill(listing, signal.SIGSTOP)
             if ended(listing) or wox.poll() is not None:
+                self.let_finish(wox, listing)
                 continue
             wox.kill()
             wox.wait()

@@ -54,7 +54,8 @@ TEST(JobControl, StopGivesTheTerminalBackAndContinueRepaints) {
         for (const TerminalMode* m : {&keypad_transmit, &meta_sends_escape})
             EXPECT_NE(t.output().find(m->set, stopped_at), std::string::npos)
                 << m->what << " taken again, " << stop;
-        t.type("x");  // a key that brings the menu back, read raw
+        // A key that brings the menu back, read raw. The next key is typed
+        // only once the menu stands again: typed sooner, it is drained.
         t.scribble(17, 10, "###");
         t.type("x");
         ASSERT_TRUE(t.wait_for([&] { return menu_shown(t); })) << stop;
