@@ -119,7 +119,8 @@ public:
     // ---- the command interpreter ----
     // The longest command line that reaches the interpreter whole.
     virtual std::size_t longest_command_line() = 0;
-    // Runs one command line and waits for it.
+    // Runs one command line and waits for it: whether it ran, failed (the
+    // interpreter said why), or could not be started.
     virtual RunOutcome run_command(Bytes line) = 0;
 
     // ---- standard output and the keyboard for the failure report ----

@@ -16,9 +16,9 @@ namespace {
 
 // The index from its first line after the root line, or nothing at all:
 // no index, or one that ends before its drawing, offers nothing.
-class Drawing {
+class IndexDrawing {
 public:
-    Drawing(LineView wanted, Ancestors ancestors)
+    IndexDrawing(LineView wanted, Ancestors ancestors)
         : handle_(open_index(WhenAbsent::end_quietly)),
           reader_(handle_, common::platform().read_block_size(), wanted, ancestors) {
         skip_header(reader_, WhenAbsent::end_quietly);
@@ -28,8 +28,8 @@ public:
         common::drop_channel(index_channel);
         common::platform().close(handle_);
     }
-    Drawing(const Drawing&) = delete;
-    Drawing& operator=(const Drawing&) = delete;
+    IndexDrawing(const IndexDrawing&) = delete;
+    IndexDrawing& operator=(const IndexDrawing&) = delete;
 
     IndexReader& reader() { return reader_; }
 
@@ -45,7 +45,7 @@ constexpr std::size_t most_names = 10000;
 // First pass: every name the lookup would match, in order, up to the most
 // that are listed. Plain runs hold no line that can match.
 void gather(CandidateSet& names, LineView tail) {
-    Drawing drawing(tail, Ancestors::not_needed);
+    IndexDrawing drawing(tail, Ancestors::not_needed);
     IndexReader& index = drawing.reader();
     while (names.size() < most_names && !index.at_end()) {
         index.pass_plain_run();
@@ -79,7 +79,7 @@ void meet_names_at(CandidateSet& names, LineView line, std::size_t at, std::size
 
 // Second pass: for each name, the first line it matches and the path to it.
 void find_paths(CandidateSet& names, LineView tail) {
-    Drawing drawing(tail, Ancestors::kept);
+    IndexDrawing drawing(tail, Ancestors::kept);
     IndexReader& index = drawing.reader();
     for (std::uint32_t line_number = 0; names.unresolved() > 0 && !index.at_end(); ++line_number) {
         if (index.pass_plain_run() && index.at_end()) break;
@@ -107,9 +107,9 @@ bool write_directly(const char* bytes, std::size_t size) {
     return true;
 }
 
-class Output {
+class CandidateList {
 public:
-    ~Output() { flush(); }
+    ~CandidateList() { flush(); }
     void put(LineView bytes) {
         for (std::size_t i = 0; i < bytes.size; ++i) put(bytes.data[i]);
     }
@@ -132,9 +132,9 @@ private:
 // line of the drawing has a hyphen before a hyphen, so none is passed by.
 void list_every_directory() {
     const LineView every_line{"-", 1};
-    Drawing drawing(every_line, Ancestors::kept);
+    IndexDrawing drawing(every_line, Ancestors::kept);
     IndexReader& index = drawing.reader();
-    Output out;
+    CandidateList out;
     while (!index.at_end()) {
         IndexLine line = index.read_line();
         std::size_t name_at = line.marker_column + 2;
@@ -165,7 +165,7 @@ void list_candidates() {
     CandidateSet names;
     gather(names, wanted);
     find_paths(names, wanted);
-    Output out;
+    CandidateList out;
     for (std::size_t i = 0; i < names.size(); ++i) {
         LineView path = names.path(i);
         if (!common::can_draw_path(path.data, path.size)) continue;

@@ -19,9 +19,9 @@ using common::Sibling;
 
 // Collects lines and writes them in big blocks; after the first failed
 // write it takes no more.
-class Output {
+class BlockWriter {
 public:
-    explicit Output(int fd) : fd_(fd), buffer_(block_size) {}
+    explicit BlockWriter(int fd) : fd_(fd), buffer_(block_size) {}
 
     bool failed() const { return error_ != 0; }
     int error() const { return error_; }
@@ -54,9 +54,9 @@ private:
     int error_ = 0;
 };
 
-class Drawing {
+class ListingDrawer {
 public:
-    Drawing(TreeWalk& walk, Output& out) : walk_(walk), out_(out) {}
+    ListingDrawer(TreeWalk& walk, BlockWriter& out) : walk_(walk), out_(out) {}
 
     void heading() {
         char* at = out_.reserve(common::heading_size());
@@ -113,7 +113,7 @@ private:
     }
 
     TreeWalk& walk_;
-    Output& out_;
+    BlockWriter& out_;
     std::vector<Level> levels_;
     std::vector<Sibling> ancestors_;
 };
@@ -132,8 +132,8 @@ int draw_tree(const std::string& host_dir, int out_fd, bool show_progress, const
     bool counting = show_progress && isatty(STDERR_FILENO) && !isatty(out_fd);
     WalkProgress progress(walk.found(), counting);
 
-    Output out(out_fd);
-    Drawing drawing(walk, out);
+    BlockWriter out(out_fd);
+    ListingDrawer drawing(walk, out);
     drawing.heading();
     drawing.tree();
     out.flush();
