@@ -49,7 +49,7 @@ class InstallPrefix(unittest.TestCase):
                 done = subprocess.run([program, *args], cwd=root, env=env, stdin=subprocess.DEVNULL,
                                       capture_output=True, text=True, timeout=60)
                 self.assertEqual(done.returncode, 0, done.stderr)
-            self.assertIn(f'. "{prefix}/share/wox/wox.bash"', done.stderr)
+            self.assertIn(f". '{prefix}/share/wox/wox.bash'", done.stderr)
             self.assertTrue(os.path.isfile(os.path.join(prefix, "share", "wox", "wox.bash")))
 
     def test_a_system_prefix_puts_the_units_where_systemd_reads_them(self):

@@ -32,7 +32,7 @@ class Rebuild(GeneratedDriveCase):
         run = self.run_wox(cwd=self.deep, env={"SHELL": "/bin/zsh"})
         self.assertEqual(run.stderr.count(b"wox: "), 1, run.stderr)
         self.assertIn(b"~/.zshrc", run.stderr)
-        self.assertIn(b'/wox.zsh"', run.stderr)
+        self.assertIn(b"/wox.zsh'", run.stderr)
         self.assertEqual(self.run_wox("zzzz", cwd=self.root).stderr, b"", "no word when nothing moved")
 
 
