@@ -33,10 +33,7 @@ public:
     common::IoResult open_console_device() override;
     common::IoResult write(common::Handle h, const void* bytes, std::size_t count) override;
     void close(common::Handle h) override;
-    // Large enough that the calls into the kernel cost little next to its
-    // copy, small enough to stay in the cache the scan runs from: 64 KiB
-    // blocks were 3-5% slower on million-line indexes, 1 MiB ones no faster.
-    std::size_t read_block_size() override { return 256 * 1024; }
+    std::size_t read_block_size() override { return 64 * 1024; }
 
     std::size_t longest_command_line() override;
     common::RunOutcome run_command(common::Bytes line) override;
