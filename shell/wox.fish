@@ -30,9 +30,13 @@ function $__wox_name --description 'Go to a directory by the beginning of its na
         # waiting on it for ever once Ctrl-Z stops wox. A command
         # substitution has no job control, as in the other shells: wox
         # runs on. Its output goes where fish's own goes.
+        # fish opens the file on its lowest free descriptor before it
+        # applies the dups: a low number for the pipe (3, once a cd has
+        # freed it) would take the file's place, and wox's output would
+        # vanish into $wox_dir.
         set -l out /proc/$fish_pid/fd/1
         test -w $out; or set out /dev/stderr
-        set wox_dir (WOX_COMPLETE= WOX_DIR_FD=3 command wox $argv 3>&1 1>>$out | string collect -N
+        set wox_dir (WOX_COMPLETE= WOX_DIR_FD=63 command wox $argv 63>&1 1>>$out | string collect -N
             set wox_status $pipestatus[1])
     else
         begin

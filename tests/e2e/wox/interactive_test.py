@@ -278,6 +278,20 @@ class FishAtTheTerminal(TerminalDrive):
                 time.sleep(0.1)
             self.assertEqual([p for p in session if alive(p)], [])
 
+    def test_what_wox_writes_reaches_the_terminal(self):
+        """Whatever descriptors fish has free: a cd frees its lowest, the
+        one fish then opens the terminal on for wox's output."""
+        fish = SHELL_NAMED["fish"]
+        if WANTED not in (None, "fish"):
+            self.skipTest("fish not asked for")
+        term = self.terminal(fish, f"cd {fish.quote(self.root)}")
+        for line in ["wox nothere", "cd /; cd -; wox nothere"]:
+            with self.subTest(line=line):
+                term.sendline(f"{line}; echo STATUS=$status")
+                term.expect(r"(Mo Match Found\r\n)?STATUS=(\d+)")
+                self.assertEqual(term.match.groups(), ("Mo Match Found\r\n", "1"))
+                term.expect(PROMPT)
+
     def test_a_cd_function_that_takes_one_argument(self):
         fish = SHELL_NAMED["fish"]
         if WANTED not in (None, "fish"):
