@@ -85,7 +85,7 @@ std::string spelling(std::string_view name, const std::vector<std::size_t>& lett
         s.append(name.substr(from, letters[k] - from));
         char capital = ascii_upper(name[letters[k]]);
         if (way[k] == 0) s += capital;
-        if (way[k] == 1) s += static_cast<char>(capital - 'A' + 'a');
+        if (way[k] == 1) s += ascii_lower(capital);
         if (way[k] == 2) s.append(other_small_letter(capital));
         from = letters[k] + 1;
     }
@@ -121,7 +121,7 @@ bool exists(int dir_fd, std::string_view name) {
 std::string flipped(std::string_view name) {
     std::string s(name);
     for (char& c : s)
-        if (is_letter(c)) c = ascii_upper(c) == c ? static_cast<char>(c - 'A' + 'a') : ascii_upper(c);
+        if (is_letter(c)) c = ascii_upper(c) == c ? ascii_lower(c) : ascii_upper(c);
     return s;
 }
 
@@ -155,7 +155,7 @@ std::vector<std::string> guessed_spellings(std::string_view name, const std::vec
     for (std::size_t i = 0; i < name.size(); ++i) {
         if (!is_letter(name[i])) continue;
         bool begins_word = i == 0 || !is_letter(name[i - 1]);
-        small[i] = static_cast<char>(ascii_upper(name[i]) - 'A' + 'a');
+        small[i] = ascii_lower(name[i]);
         words[i] = begins_word ? ascii_upper(name[i]) : small[i];
         first[i] = i == letters.front() ? ascii_upper(name[i]) : small[i];
     }
