@@ -10,27 +10,13 @@
 
 #include "host/capitals.h"
 #include "host/directory_entries.h"
+#include "host/held_descriptor.h"
 #include "host/host_paths.h"
 #include "host/interpreter/own_links.h"
 
 namespace host {
 
 namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    bool ok() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -97,7 +83,7 @@ std::string spelling(std::string_view name, const std::vector<std::size_t>& lett
 // itself among them when it is there, in byte order: the listing's order
 // among them. Nothing when the directory cannot be read.
 std::optional<std::vector<std::string>> entries_like(int dir_fd, std::string_view name) {
-    Fd dir(openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    HeldDescriptor dir(openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.ok()) return std::nullopt;
     std::vector<std::string> like;
     bool whole = for_each_entry(dir.get(), [&](const dirent64& entry) {
@@ -214,9 +200,9 @@ public:
         std::vector<std::pair<dev_t, ino_t>> tried;
         std::optional<std::string> found;
         auto enter = [&](std::string_view twin, bool through_link) {
-            Fd sub(through_link ? open_through_own_links(joined(path, twin))
-                                : openat(dir_fd, std::string(twin).c_str(),
-                                         O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+            HeldDescriptor sub(through_link ? open_through_own_links(joined(path, twin))
+                                            : openat(dir_fd, std::string(twin).c_str(),
+                                                     O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
             if (!sub.ok()) return false;
             // Where case is ignored but the directory could not tell so,
             // every spelling is the one directory: it is searched once.
@@ -261,7 +247,7 @@ private:
 
 std::optional<std::string> find_case_twins(const std::string& base,
                                            const std::vector<std::string_view>& names, Leaf leaf) {
-    Fd dir(open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    HeldDescriptor dir(open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!dir.ok()) return std::nullopt;
     return Search(names, leaf).below(dir.get(), base, 0);
 }
