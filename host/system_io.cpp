@@ -76,6 +76,17 @@ int open_regular_file(const std::string& path) {
     return -1;
 }
 
+bool read_all(int fd, std::string& text) {
+    char block[16 * 1024];
+    for (;;) {
+        ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        text.append(block, static_cast<std::size_t>(got));
+    }
+}
+
 bool write_all(int fd, std::string_view text) {
     while (!text.empty()) {
         ssize_t n = ::write(fd, text.data(), text.size());

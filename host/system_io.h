@@ -34,6 +34,10 @@ int wait_for_child(int pid);
 // the open never waits for a FIFO's writer.
 int open_regular_file(const std::string& path);
 
+// What is left to read of `fd`, appended to `text`; false, with errno set,
+// when a read failed.
+bool read_all(int fd, std::string& text);
+
 // All of the text, however many writes it takes; false when a write failed.
 bool write_all(int fd, std::string_view text);
 

@@ -10,27 +10,13 @@
 
 #include "host/capitals.h"
 #include "host/directory_entries.h"
+#include "host/held_descriptor.h"
 #include "host/host_paths.h"
 #include "host/interpreter/own_links.h"
 
 namespace host {
 
 namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    bool ok() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -85,7 +71,7 @@ std::string spelling(std::string_view name, const std::vector<std::size_t>& lett
         s.append(name.substr(from, letters[k] - from));
         char capital = ascii_upper(name[letters[k]]);
         if (way[k] == 0) s += capital;
-        if (way[k] == 1) s += static_cast<char>(capital - 'A' + 'a');
+        if (way[k] == 1) s += ascii_lower(capital);
         if (way[k] == 2) s.append(other_small_letter(capital));
         from = letters[k] + 1;
     }
@@ -97,7 +83,7 @@ std::string spelling(std::string_view name, const std::vector<std::size_t>& lett
 // itself among them when it is there, in byte order: the listing's order
 // among them. Nothing when the directory cannot be read.
 std::optional<std::vector<std::string>> entries_like(int dir_fd, std::string_view name) {
-    Fd dir(openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    HeldDescriptor dir(openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.ok()) return std::nullopt;
     std::vector<std::string> like;
     bool whole = for_each_entry(dir.get(), [&](const dirent64& entry) {
@@ -121,7 +107,7 @@ bool exists(int dir_fd, std::string_view name) {
 std::string flipped(std::string_view name) {
     std::string s(name);
     for (char& c : s)
-        if (is_letter(c)) c = ascii_upper(c) == c ? static_cast<char>(c - 'A' + 'a') : ascii_upper(c);
+        if (is_letter(c)) c = ascii_upper(c) == c ? ascii_lower(c) : ascii_upper(c);
     return s;
 }
 
@@ -155,7 +141,7 @@ std::vector<std::string> guessed_spellings(std::string_view name, const std::vec
     for (std::size_t i = 0; i < name.size(); ++i) {
         if (!is_letter(name[i])) continue;
         bool begins_word = i == 0 || !is_letter(name[i - 1]);
-        small[i] = static_cast<char>(ascii_upper(name[i]) - 'A' + 'a');
+        small[i] = ascii_lower(name[i]);
         words[i] = begins_word ? ascii_upper(name[i]) : small[i];
         first[i] = i == letters.front() ? ascii_upper(name[i]) : small[i];
     }
@@ -214,9 +200,9 @@ public:
         std::vector<std::pair<dev_t, ino_t>> tried;
         std::optional<std::string> found;
         auto enter = [&](std::string_view twin, bool through_link) {
-            Fd sub(through_link ? open_through_own_links(joined(path, twin))
-                                : openat(dir_fd, std::string(twin).c_str(),
-                                         O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+            HeldDescriptor sub(through_link ? open_through_own_links(joined(path, twin))
+                                            : openat(dir_fd, std::string(twin).c_str(),
+                                                     O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
             if (!sub.ok()) return false;
             // Where case is ignored but the directory could not tell so,
             // every spelling is the one directory: it is searched once.
@@ -261,7 +247,7 @@ private:
 
 std::optional<std::string> find_case_twins(const std::string& base,
                                            const std::vector<std::string_view>& names, Leaf leaf) {
-    Fd dir(open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    HeldDescriptor dir(open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!dir.ok()) return std::nullopt;
     return Search(names, leaf).below(dir.get(), base, 0);
 }

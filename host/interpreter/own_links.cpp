@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/held_descriptor.h"
 #include "host/host_paths.h"
 #include "host/system_io.h"
 
@@ -20,24 +21,6 @@ namespace {
 constexpr int most_links = 40;  // as the kernel's own lookup allows
 
 bool trusted(const struct stat& link) { return link.st_uid == geteuid() || link.st_uid == 0; }
-
-// A descriptor that closes itself, handed on by release().
-class Held {
-public:
-    explicit Held(int fd) : fd_(fd) {}
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    ~Held() { reset(-1); }
-    void reset(int fd) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 // The text of the link `link` (held by O_PATH), the very one that was
 // looked at.
@@ -69,13 +52,8 @@ int open_directory(int at, const char* name) { return openat(at, name, O_PATH | 
 
 }  // namespace
 
-FinalName::~FinalName() {
-    if (dir_fd_ >= 0) ::close(dir_fd_);
-}
-
 void FinalName::hold(int dir_fd, std::string name, std::string path) {
-    if (dir_fd_ >= 0) ::close(dir_fd_);
-    dir_fd_ = dir_fd;
+    dir_.reset(dir_fd);
     name_ = std::move(name);
     path_ = std::move(path);
 }
@@ -83,7 +61,7 @@ void FinalName::hold(int dir_fd, std::string name, std::string path) {
 bool follow_own_links(const std::string& path, FinalName& found) {
     bool absolute = path.starts_with('/');
     std::string resolved = absolute ? "/" : working_directory();
-    Held dir(open_directory(AT_FDCWD, absolute ? "/" : "."));
+    HeldDescriptor dir(open_directory(AT_FDCWD, absolute ? "/" : "."));
     if (dir.get() < 0) return false;
     std::vector<std::string> parts = parts_of(path);
     std::deque<std::string> rest(parts.begin(), parts.end());
@@ -98,7 +76,7 @@ bool follow_own_links(const std::string& path, FinalName& found) {
             resolved = directory_of(resolved);
             continue;
         }
-        Held at(openat(dir.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        HeldDescriptor at(openat(dir.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         struct stat st;
         bool last = rest.empty();
         if (at.get() < 0 || fstat(at.get(), &st) != 0) {

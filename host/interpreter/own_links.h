@@ -15,6 +15,8 @@
 
 #include <string>
 
+#include "host/held_descriptor.h"
+
 namespace host {
 
 // Where a path finally leads: its directory, held, and the name there.
@@ -23,9 +25,8 @@ public:
     FinalName() = default;
     FinalName(const FinalName&) = delete;
     FinalName& operator=(const FinalName&) = delete;
-    ~FinalName();
 
-    int directory() const { return dir_fd_; }
+    int directory() const { return dir_.get(); }
     const std::string& name() const { return name_; }
     // The same as one path, for what is said about it.
     const std::string& path() const { return path_; }
@@ -34,7 +35,7 @@ private:
     friend bool follow_own_links(const std::string& path, FinalName& found);
     void hold(int dir_fd, std::string name, std::string path);
 
-    int dir_fd_ = -1;  // O_PATH
+    HeldDescriptor dir_;  // O_PATH
     std::string name_;
     std::string path_;
 };

@@ -1,6 +1,5 @@
 #include "host/interpreter/temporaries.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -10,6 +9,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
+
+#include "host/directory_entries.h"
+#include "host/held_descriptor.h"
 
 namespace host {
 
@@ -84,17 +86,12 @@ std::string temporary_name(const std::string& target) {
 }
 
 void remove_left_temporaries(int dir_fd, const std::string& target) {
-    int read_fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (read_fd < 0) return;
-    DIR* dir = fdopendir(read_fd);
-    if (dir == nullptr) {
-        close(read_fd);
-        return;
-    }
+    HeldDescriptor dir(openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.ok()) return;
     std::string prefix = prefix_of(target);
-    while (dirent* entry = readdir(dir))
-        if (of_the_pattern(entry->d_name, prefix)) remove_if_left(read_fd, entry->d_name);
-    closedir(dir);
+    for_each_entry(dir.get(), [&](const dirent64& entry) {
+        if (of_the_pattern(entry.d_name, prefix)) remove_if_left(dir.get(), entry.d_name);
+    });
 }
 
 }  // namespace host

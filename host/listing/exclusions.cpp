@@ -45,17 +45,11 @@ std::optional<std::string> file_text(const std::string& path) {
     int fd = open_regular_file(path);
     if (fd < 0) return std::nullopt;
     std::string text;
-    char block[4096];
-    ssize_t got;
-    while ((got = read(fd, block, sizeof block)) != 0) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) break;
-        text.append(block, static_cast<std::size_t>(got));
-    }
+    bool whole = read_all(fd, text);
     int error = errno;
     close(fd);
     errno = error;
-    if (got < 0) return std::nullopt;
+    if (!whole) return std::nullopt;
     return text;
 }
 

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "host/system_io.h"
+
 namespace host {
 
 namespace {
@@ -83,13 +85,10 @@ bool PrunedMounts::read_below(const std::string& root, PrunedMounts& out, const 
     int fd = open(table, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     std::string text;
-    char block[16 * 1024];
-    ssize_t n;
-    while ((n = read(fd, block, sizeof block)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0) text.append(block, static_cast<std::size_t>(n));
+    bool whole = read_all(fd, text);
     int error = errno;
     close(fd);
-    if (n < 0) {
+    if (!whole) {
         errno = error;
         return false;
     }
