@@ -21,7 +21,8 @@ constexpr std::size_t grain = 8;
 
 constexpr std::size_t round_up(std::size_t n) { return (n + grain - 1) / grain * grain; }
 
-constexpr std::size_t header_size = round_up(sizeof(StringSpace*));
+// Room for the size, keeping blocks on the grain.
+constexpr std::size_t header_size = round_up(sizeof(std::size_t));
 
 constexpr std::size_t block_size(std::size_t n) { return header_size + round_up(n == 0 ? 1 : n); }
 

@@ -8,7 +8,8 @@
 //
 // In the test and sanitizer builds a block that is released or moved is
 // poisoned: AddressSanitizer reports any access to it, and elsewhere it is
-// filled with a pattern that is checked when the room is handed out again.
+// filled with a pattern, so that a text read after its block went shows
+// as wrong.
 #pragma once
 
 #include <cstddef>

@@ -35,7 +35,7 @@
 namespace wox {
 
 // Plain lines taken whole from the reader's buffer, with room for their
-// marks (see IndexReader::take_plain_run).
+// marks (see IndexReader::pass_plain_run).
 struct PlainRun {
     LineView lines;
     RunMarks marks;

@@ -23,7 +23,7 @@ constexpr std::size_t longest_path = 80;
 
 // A listing that is not whole says so by its exit status, as a command's
 // failure does.
-constexpr std::uint8_t not_whole = 1;
+constexpr std::uint8_t not_whole = common::status_not_done;
 
 std::size_t length(const char* s) {
     std::size_t n = 0;
@@ -56,7 +56,7 @@ public:
             return;
         }
         tell(r.ok ? "Insufficient disk space" : common::failure_message(r.failure));
-        common::platform().end(not_whole);
+        common::normal_end(not_whole);
     }
 
 private:
@@ -108,7 +108,7 @@ public:
         common::string_space().release(heading);
         walk(0);
         out_.flush();
-        if (cut_short_) common::platform().end(not_whole);
+        if (cut_short_) common::normal_end(not_whole);
     }
 
 private:

@@ -1,16 +1,15 @@
 #include "wox/host/shown_candidates.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <unordered_set>
 #include <vector>
 
 #include "host/capitals.h"
+#include "host/directory_entries.h"
 #include "host/host_paths.h"
 #include "host/interpreter/case_twins.h"
 #include "host/system_io.h"
@@ -144,22 +143,12 @@ std::optional<ShownCandidates::Holdings> ShownCandidates::read_holdings(const st
     int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     Holdings held;
-    alignas(dirent64) static char buffer[256 * 1024];
-    bool whole = true;
-    for (;;) {
-        ssize_t got = getdents64(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) whole = false;
-        if (got <= 0) break;
-        for (ssize_t next = 0; next < got;) {
-            const auto& entry = *reinterpret_cast<const dirent64*>(buffer + next);
-            next += entry.d_reclen;
-            std::string_view name = entry.d_name;
-            if (name == "." || name == "..") continue;
-            held[host::in_capitals(name)].push_back(
-                Entry{std::string(name), entry.d_type == DT_DIR, entry.d_type != DT_UNKNOWN});
-        }
-    }
+    bool whole = host::for_each_entry(fd, [&](const dirent64& entry) {
+        std::string_view name = entry.d_name;
+        if (name == "." || name == "..") return;
+        held[host::in_capitals(name)].push_back(
+            Entry{std::string(name), entry.d_type == DT_DIR, entry.d_type != DT_UNKNOWN});
+    });
     close(fd);
     if (!whole) return std::nullopt;
     for (auto& [capitals, group] : held)
