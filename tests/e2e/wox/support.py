@@ -110,6 +110,10 @@ def without_file_access_override():
 SCRATCH = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
 
 
+# A command interpreter that records only the line it is handed after "/C".
+LINE_RECORDER = '#!/bin/sh\nprintf "%s" "$2" >"$WOX_RECORD"\n'
+
+
 class DriveCase(unittest.TestCase):
     """A fresh drive root for each test, removed after it."""
 
@@ -144,6 +148,16 @@ class DriveCase(unittest.TestCase):
             os.close(write_end)
         with os.fdopen(read_end, "rb") as f:
             return run, f.read()
+
+    def recording_comspec(self, script=LINE_RECORDER):
+        """$COMSPEC naming `script` in the root, and the file it records
+        into (removed by the caller between runs)."""
+        comspec = os.path.join(self.root, "recorder")
+        with open(comspec, "w") as f:
+            f.write(script)
+        os.chmod(comspec, 0o755)
+        record = os.path.join(self.root, "record")
+        return {"COMSPEC": comspec, "WOX_RECORD": record}, record
 
     def assert_nothing_ran(self):
         for dirpath, dirnames, filenames in os.walk(self.root):
