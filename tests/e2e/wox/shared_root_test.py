@@ -69,6 +69,13 @@ class SharedRoot(unittest.TestCase):
         os.chmod(path, mode)
         return path
 
+    def large_tree_of_b(self, name, mode):
+        """A directory of B's, its many subdirectories all B's too."""
+        root = self.owned_dir(name, self.b, mode)
+        make_large_tree(root)
+        subprocess.run(["chown", "-R", f"{self.b.pw_uid}:{self.b.pw_gid}", root], check=True)
+        return root
+
     @staticmethod
     def owned_file(path, user, content, mode):
         with open(path, "wb") as f:
@@ -270,9 +277,7 @@ class SharedRoot(unittest.TestCase):
     def test_a_killed_rebuilds_temporary_is_removed_by_the_next_only_if_its_users(self):
         if not self.without_unnamed:
             self.skipTest("run through ctest, which builds the launcher")
-        root = self.owned_dir("big", self.b, 0o1777)
-        make_large_tree(root)
-        subprocess.run(["chown", "-R", f"{self.b.pw_uid}:{self.b.pw_gid}", root], check=True)
+        root = self.large_tree_of_b("big", 0o1777)
         left = self.killed_mid_listing(root)
         # Of the pattern but not B's, or not a regular file, or not of the
         # pattern, or held by a rebuild under way: all stay.
@@ -298,9 +303,7 @@ class SharedRoot(unittest.TestCase):
     def test_a_rebuild_under_way_keeps_its_temporary_when_another_starts(self):
         if not self.without_unnamed:
             self.skipTest("run through ctest, which builds the launcher")
-        root = self.owned_dir("busy", self.b, 0o755)
-        make_large_tree(root)
-        subprocess.run(["chown", "-R", f"{self.b.pw_uid}:{self.b.pw_gid}", root], check=True)
+        root = self.large_tree_of_b("busy", 0o755)
         first, listing = self.held_mid_listing(root, [self.without_unnamed])
         second = self.rebuild(self.b, root, launcher=[self.without_unnamed])
         self.assertEqual(second.returncode, 0, second.stderr)
