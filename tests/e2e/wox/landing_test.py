@@ -3,6 +3,7 @@ have drawn, by the names as the file system keeps them."""
 
 import os
 import pty
+import pwd
 import select
 import shutil
 import subprocess
@@ -11,7 +12,7 @@ import time
 import unittest
 
 from shells import fish_quote
-from support import SHELL_SOURCE, WOX, DriveCase
+from support import SHELL_SOURCE, WOX, DriveCase, as_user
 
 OSC_52 = "\x1b]52;c;aGk=\x07"  # an escape that sets the terminal's clipboard
 
@@ -240,8 +241,7 @@ class AnotherUser(JumpCase):
             with self.subTest(tail=tail):
                 read_end, write_end = os.pipe()
                 env = {"PATH": os.environ["PATH"], "WOX_ROOT": self.root, "WOX_DIR_FD": str(write_end)}
-                as_user = ["setpriv", f"--reuid={self.user}", f"--regid={self.user}", "--clear-groups"]
-                run = subprocess.run(as_user + [WOX, tail], cwd="/", env=env, pass_fds=(write_end,),
+                run = subprocess.run(as_user(pwd.getpwnam(self.user)) + [WOX, tail], cwd="/", env=env, pass_fds=(write_end,),
                                      stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
                 os.close(write_end)
                 with os.fdopen(read_end, "rb") as handed:

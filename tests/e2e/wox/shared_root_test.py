@@ -15,7 +15,7 @@ import tempfile
 import unittest
 
 from interrupt_test import children_of, ended, make_large_tree, wait_until, writes_into
-from support import WOX
+from support import WOX, as_user
 
 OLD = b"alias ls='ls --color'\n"
 
@@ -24,12 +24,6 @@ def make_user(name):
     subprocess.run(["useradd", "--no-create-home", "--shell", "/bin/sh", name], check=True,
                    capture_output=True)
     return pwd.getpwnam(name)
-
-
-def as_user(user):
-    """The command prefix that runs a command as `user`, with no groups and
-    none of root's powers."""
-    return ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"]
 
 
 @unittest.skipUnless(os.geteuid() == 0, "needs root to make the two users")

@@ -106,6 +106,12 @@ def without_file_access_override():
     return [shutil.which("setpriv"), f"--inh-caps={caps}", f"--bounding-set={caps}"]
 
 
+def as_user(user):
+    """The command prefix that runs a command as `user`, with no groups and
+    none of root's powers."""
+    return ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"]
+
+
 # Directories come and go far faster in memory than on a disk.
 SCRATCH = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
 
