@@ -4,35 +4,15 @@ have drawn, by the names as the file system keeps them."""
 import os
 import pty
 import pwd
-import select
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 
 from shells import fish_quote
-from support import SHELL_SOURCE, WOX, DriveCase, as_user
+from support import SHELL_SOURCE, WOX, DriveCase, as_user, read_terminal
 
 OSC_52 = "\x1b]52;c;aGk=\x07"  # an escape that sets the terminal's clipboard
-
-
-def read_terminal(fd: int, until: bytes = None, seconds: float = 20) -> bytes:
-    """What the terminal shows until `until` appears, or until it closes."""
-    shown = b""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline and not (until and until in shown):
-        ready, _, _ = select.select([fd], [], [], 0.2)
-        if not ready:
-            continue
-        try:
-            chunk = os.read(fd, 4096)
-        except OSError:
-            break
-        if not chunk:
-            break
-        shown += chunk
-    return shown
 
 
 class JumpCase(DriveCase):

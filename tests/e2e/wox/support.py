@@ -3,10 +3,12 @@ and an independent model of the listing and the lookup to check wox by."""
 
 import os
 import random
+import select
 import shutil
 import stat
 import subprocess
 import tempfile
+import time
 import unittest
 
 WOX = os.environ.get("WOX", "wox")
@@ -110,6 +112,23 @@ def as_user(user):
     """The command prefix that runs a command as `user`, with no groups and
     none of root's powers."""
     return ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"]
+
+
+def read_terminal(terminal: int, until: bytes = None, timeout=30.0) -> bytes:
+    """What the terminal shows, up to `until` or else to its end."""
+    shown = b""
+    deadline = time.monotonic() + timeout
+    while until is None or until not in shown:
+        if not select.select([terminal], [], [], max(0.0, deadline - time.monotonic()))[0]:
+            raise AssertionError(f"the terminal fell silent: {shown!r}")
+        try:
+            chunk = os.read(terminal, 4096)
+        except OSError:  # every writer has gone
+            chunk = b""
+        if not chunk:
+            break
+        shown += chunk
+    return shown
 
 
 # Directories come and go far faster in memory than on a disk.
