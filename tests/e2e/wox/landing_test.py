@@ -221,7 +221,8 @@ class AnotherUser(JumpCase):
             with self.subTest(tail=tail):
                 read_end, write_end = os.pipe()
                 env = {"PATH": os.environ["PATH"], "WOX_ROOT": self.root, "WOX_DIR_FD": str(write_end)}
-                run = subprocess.run(as_user(pwd.getpwnam(self.user)) + [WOX, tail], cwd="/", env=env, pass_fds=(write_end,),
+                run = subprocess.run(as_user(pwd.getpwnam(self.user)) + [WOX, tail], cwd="/", env=env,
+                                     pass_fds=(write_end,),
                                      stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
                 os.close(write_end)
                 with os.fdopen(read_end, "rb") as handed:
