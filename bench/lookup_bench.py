@@ -47,23 +47,29 @@ RARE, COMMON = "qqrare", "setup"
 PLACES = (("start", 1_000), ("middle", LINES // 2), ("end", LINES - 10), ("miss", None))
 
 
-def generate_index(path, lines, top=1):
-    """A plausible drawing: random depth changes, names of a few letters.
+def drawn_lines(f, rng, lines, top):
+    """Writes a drawing's head and yields, for each of the other lines but
+    two, its number and the prefix of its random depth.
 
     Depths stay at `top` or below it, so with top=2 every line but the first
     lies under one directory in the root."""
-    rng = random.Random(lines)
+    f.write(b"Directory tree of drive C:\r\nC:.\r\n")
+    if top > 1:
+        f.write(b"+---USERS\r\n")
+    depth = top
+    for i in range(lines - 2 - (top > 1)):
+        depth = max(top, min(depth + rng.choice((-1, 0, 0, 1)), 11 + top))
+        yield i, b"|   " * (depth - 1)
+
+
+def generate_index(path, lines, top=1):
+    """A plausible drawing: random depth changes, names of a few letters."""
     with open(path, "wb") as f:
-        f.write(b"Directory tree of drive C:\r\nC:.\r\n")
-        if top > 1:
-            f.write(b"+---USERS\r\n")
-        depth = top
-        for i in range(lines - 2 - (top > 1)):
-            depth = max(top, min(depth + rng.choice((-1, 0, 0, 1)), 11 + top))
-            prefix = b"|   " * (depth - 1)
+        prefix = b"|   " * (top - 1)
+        for i, prefix in drawn_lines(f, random.Random(lines), lines, top):
             f.write(prefix + b"+---" + b"DIR%06d" % i + b"\r\n")
-        f.write(b"|   " * (depth - 1) + b"+---NEAREND\r\n")
-        f.write(b"|   " * depth + b"\\---ZIPTARGET\r\n")
+        f.write(prefix + b"+---NEAREND\r\n")
+        f.write(prefix + b"|   \\---ZIPTARGET\r\n")
 
 
 def generate_words_index(path, top, at):
@@ -71,13 +77,7 @@ def generate_words_index(path, top, at):
     rare and the common name stand, side by side."""
     rng = random.Random(top)
     with open(path, "wb") as f:
-        f.write(b"Directory tree of drive C:\r\nC:.\r\n")
-        if top > 1:
-            f.write(b"+---USERS\r\n")
-        depth = top
-        for i in range(LINES - 2 - (top > 1)):
-            depth = max(top, min(depth + rng.choice((-1, 0, 0, 1)), 11 + top))
-            prefix = b"|   " * (depth - 1)
+        for i, prefix in drawn_lines(f, rng, LINES, top):
             if i == at:
                 for name in (RARE, COMMON):
                     f.write(prefix + b"+---" + name.upper().encode() + b"\r\n")

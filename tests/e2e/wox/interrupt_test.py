@@ -5,14 +5,13 @@ the listing with it, and leaves the earlier index whole and no temporary."""
 
 import os
 import pty
-import select
 import shutil
 import signal
 import subprocess
 import time
 import unittest
 
-from support import WOX, DriveCase
+from support import WOX, DriveCase, read_terminal
 
 SIGINT_BIT = 1 << 1  # signal 2 in the masks of /proc/PID/status
 
@@ -54,23 +53,6 @@ def wait_until(condition, what: str, timeout=30.0):
         if time.monotonic() > deadline:
             raise AssertionError(what)
         time.sleep(0.0005)
-
-
-def read_terminal(terminal: int, until: bytes = None, timeout=30.0) -> bytes:
-    """What the terminal shows, up to `until` or else to its end."""
-    shown = b""
-    deadline = time.monotonic() + timeout
-    while until is None or until not in shown:
-        if not select.select([terminal], [], [], max(0.0, deadline - time.monotonic()))[0]:
-            raise AssertionError(f"the terminal fell silent: {shown!r}")
-        try:
-            chunk = os.read(terminal, 4096)
-        except OSError:  # every writer has gone
-            chunk = b""
-        if not chunk:
-            break
-        shown += chunk
-    return shown
 
 
 def screen(shown: bytes):

@@ -3,35 +3,16 @@ have drawn, by the names as the file system keeps them."""
 
 import os
 import pty
-import select
+import pwd
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 
 from shells import fish_quote
-from support import SHELL_SOURCE, WOX, DriveCase
+from support import SHELL_SOURCE, WOX, DriveCase, as_user, read_terminal
 
 OSC_52 = "\x1b]52;c;aGk=\x07"  # an escape that sets the terminal's clipboard
-
-
-def read_terminal(fd: int, until: bytes = None, seconds: float = 20) -> bytes:
-    """What the terminal shows until `until` appears, or until it closes."""
-    shown = b""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline and not (until and until in shown):
-        ready, _, _ = select.select([fd], [], [], 0.2)
-        if not ready:
-            continue
-        try:
-            chunk = os.read(fd, 4096)
-        except OSError:
-            break
-        if not chunk:
-            break
-        shown += chunk
-    return shown
 
 
 class JumpCase(DriveCase):
@@ -240,8 +221,8 @@ class AnotherUser(JumpCase):
             with self.subTest(tail=tail):
                 read_end, write_end = os.pipe()
                 env = {"PATH": os.environ["PATH"], "WOX_ROOT": self.root, "WOX_DIR_FD": str(write_end)}
-                as_user = ["setpriv", f"--reuid={self.user}", f"--regid={self.user}", "--clear-groups"]
-                run = subprocess.run(as_user + [WOX, tail], cwd="/", env=env, pass_fds=(write_end,),
+                run = subprocess.run(as_user(pwd.getpwnam(self.user)) + [WOX, tail], cwd="/", env=env,
+                                     pass_fds=(write_end,),
                                      stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
                 os.close(write_end)
                 with os.fdopen(read_end, "rb") as handed:

@@ -9,7 +9,6 @@ import unittest
 
 from support import DriveCase
 
-RECORDER = '#!/bin/sh\nprintf "%s" "$2" >"$WOX_RECORD"\n'
 LINES = 150_000
 
 
@@ -38,12 +37,7 @@ def drawing(top: int, at):
 
 class LargeIndexes(DriveCase):
     def test_the_path_is_the_drawing_s_at_every_place(self):
-        comspec = os.path.join(self.root, "recorder")
-        with open(comspec, "w") as f:
-            f.write(RECORDER)
-        os.chmod(comspec, 0o755)
-        record = os.path.join(self.root, "record")
-        env = {"COMSPEC": comspec, "WOX_RECORD": record}
+        env, record = self.recording_comspec()
         for top in (1, 2):
             for at in (10, LINES // 2, LINES - 5, None):
                 with self.subTest(top=top, at=at):

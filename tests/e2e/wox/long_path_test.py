@@ -8,7 +8,6 @@ import unittest
 
 from support import DriveCase
 
-RECORDER = '#!/bin/sh\nprintf "%s" "$2" >"$WOX_RECORD"\n'
 REPORT = r"\A\r\nIllegal function call in module WOX      at address [0-9A-F]{4}:[0-9A-F]{4}\r\n\Z"
 PATH_MAX = os.pathconf("/", "PC_PATH_MAX")
 LONGEST_ARGUMENT = min(32 * os.sysconf("SC_PAGESIZE") - 1, 32767)
@@ -60,12 +59,7 @@ class LongPaths(DriveCase):
                     self.assertIn(b"Invalid directory", run.stderr)
 
     def test_comspec_is_handed_a_line_as_long_as_an_argument_may_be(self):
-        comspec = os.path.join(self.root, "recorder")
-        with open(comspec, "w") as f:
-            f.write(RECORDER)
-        os.chmod(comspec, 0o755)
-        record = os.path.join(self.root, "record")
-        env = {"COMSPEC": comspec, "WOX_RECORD": record}
+        env, record = self.recording_comspec()
         for path_length, refused in ((5000, False), (LONGEST_ARGUMENT - 2, False), (LONGEST_ARGUMENT - 1, True)):
             with self.subTest(path_length=path_length):
                 names = names_for(path_length, path_length // 250 + 1)

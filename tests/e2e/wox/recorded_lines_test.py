@@ -19,14 +19,11 @@ printf '\\n' >>"$WOX_RECORD"
 class RecordingComspec(DriveCase):
     def setUp(self):
         super().setUp()
-        self.comspec = os.path.join(self.root, "recorder")
-        self.record = os.path.join(self.root, "record")
-        with open(self.comspec, "w") as f:
-            f.write(RECORDER)
-        os.chmod(self.comspec, 0o755)
+        self.recorder_env, self.record = self.recording_comspec(RECORDER)
+        self.comspec = self.recorder_env["COMSPEC"]
 
     def run_recorded(self, *args):
-        run = self.run_wox(*args, env={"COMSPEC": self.comspec, "WOX_RECORD": self.record})
+        run = self.run_wox(*args, env=self.recorder_env)
         calls = []
         if os.path.exists(self.record):
             with open(self.record, "rb") as f:

@@ -15,7 +15,7 @@ import tempfile
 import unittest
 
 from interrupt_test import children_of, ended, make_large_tree, wait_until, writes_into
-from support import WOX
+from support import WOX, as_user
 
 OLD = b"alias ls='ls --color'\n"
 
@@ -24,12 +24,6 @@ def make_user(name):
     subprocess.run(["useradd", "--no-create-home", "--shell", "/bin/sh", name], check=True,
                    capture_output=True)
     return pwd.getpwnam(name)
-
-
-def as_user(user):
-    """The command prefix that runs a command as `user`, with no groups and
-    none of root's powers."""
-    return ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"]
 
 
 @unittest.skipUnless(os.geteuid() == 0, "needs root to make the two users")
@@ -68,6 +62,13 @@ class SharedRoot(unittest.TestCase):
             os.chown(path, user.pw_uid, user.pw_gid)
         os.chmod(path, mode)
         return path
+
+    def large_tree_of_b(self, name, mode):
+        """A directory of B's, its many subdirectories all B's too."""
+        root = self.owned_dir(name, self.b, mode)
+        make_large_tree(root)
+        subprocess.run(["chown", "-R", f"{self.b.pw_uid}:{self.b.pw_gid}", root], check=True)
+        return root
 
     @staticmethod
     def owned_file(path, user, content, mode):
@@ -270,9 +271,7 @@ class SharedRoot(unittest.TestCase):
     def test_a_killed_rebuilds_temporary_is_removed_by_the_next_only_if_its_users(self):
         if not self.without_unnamed:
             self.skipTest("run through ctest, which builds the launcher")
-        root = self.owned_dir("big", self.b, 0o1777)
-        make_large_tree(root)
-        subprocess.run(["chown", "-R", f"{self.b.pw_uid}:{self.b.pw_gid}", root], check=True)
+        root = self.large_tree_of_b("big", 0o1777)
         left = self.killed_mid_listing(root)
         # Of the pattern but not B's, or not a regular file, or not of the
         # pattern, or held by a rebuild under way: all stay.
@@ -298,9 +297,7 @@ class SharedRoot(unittest.TestCase):
     def test_a_rebuild_under_way_keeps_its_temporary_when_another_starts(self):
         if not self.without_unnamed:
             self.skipTest("run through ctest, which builds the launcher")
-        root = self.owned_dir("busy", self.b, 0o755)
-        make_large_tree(root)
-        subprocess.run(["chown", "-R", f"{self.b.pw_uid}:{self.b.pw_gid}", root], check=True)
+        root = self.large_tree_of_b("busy", 0o755)
         first, listing = self.held_mid_listing(root, [self.without_unnamed])
         second = self.rebuild(self.b, root, launcher=[self.without_unnamed])
         self.assertEqual(second.returncode, 0, second.stderr)

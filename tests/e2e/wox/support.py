@@ -3,10 +3,12 @@ and an independent model of the listing and the lookup to check wox by."""
 
 import os
 import random
+import select
 import shutil
 import stat
 import subprocess
 import tempfile
+import time
 import unittest
 
 WOX = os.environ.get("WOX", "wox")
@@ -106,8 +108,35 @@ def without_file_access_override():
     return [shutil.which("setpriv"), f"--inh-caps={caps}", f"--bounding-set={caps}"]
 
 
+def as_user(user):
+    """The command prefix that runs a command as `user`, with no groups and
+    none of root's powers."""
+    return ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"]
+
+
+def read_terminal(terminal: int, until: bytes = None, timeout=30.0) -> bytes:
+    """What the terminal shows, up to `until` or else to its end."""
+    shown = b""
+    deadline = time.monotonic() + timeout
+    while until is None or until not in shown:
+        if not select.select([terminal], [], [], max(0.0, deadline - time.monotonic()))[0]:
+            raise AssertionError(f"the terminal fell silent: {shown!r}")
+        try:
+            chunk = os.read(terminal, 4096)
+        except OSError:  # every writer has gone
+            chunk = b""
+        if not chunk:
+            break
+        shown += chunk
+    return shown
+
+
 # Directories come and go far faster in memory than on a disk.
 SCRATCH = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
+
+
+# A command interpreter that records only the line it is handed after "/C".
+LINE_RECORDER = '#!/bin/sh\nprintf "%s" "$2" >"$WOX_RECORD"\n'
 
 
 class DriveCase(unittest.TestCase):
@@ -144,6 +173,16 @@ class DriveCase(unittest.TestCase):
             os.close(write_end)
         with os.fdopen(read_end, "rb") as f:
             return run, f.read()
+
+    def recording_comspec(self, script=LINE_RECORDER):
+        """$COMSPEC naming `script` in the root, and the file it records
+        into (removed by the caller between runs)."""
+        comspec = os.path.join(self.root, "recorder")
+        with open(comspec, "w") as f:
+            f.write(script)
+        os.chmod(comspec, 0o755)
+        record = os.path.join(self.root, "record")
+        return {"COMSPEC": comspec, "WOX_RECORD": record}, record
 
     def assert_nothing_ran(self):
         for dirpath, dirnames, filenames in os.walk(self.root):
