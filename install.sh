@@ -37,16 +37,4 @@ case ":$PATH:" in
 *":$prefix/bin:"*) ;;
 *) echo "Add $prefix/bin to your PATH." ;;
 esac
-if [ -d "$prefix/share/wox" ]; then sh shell/startup_lines.sh "$prefix"; fi
-# Quoted for pasting into a shell, whatever the prefix holds.
-sh_quoted() { printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"; }
-units="$prefix/share/systemd/user"
-if [ -f "$units/wox-rebuild.timer" ]; then
-    echo "To rebuild the index daily, at idle priority:"
-    case "$prefix" in
-    "$HOME/.local" | /usr | /usr/local) ;;
-    # Only those prefixes are where the user's systemd looks for units.
-    *) echo "  systemctl --user link $(sh_quoted "$units/wox-rebuild.service") $(sh_quoted "$units/wox-rebuild.timer")" ;;
-    esac
-    echo "  systemctl --user enable --now wox-rebuild.timer"
-fi
+sh shell/startup_lines.sh "$prefix"

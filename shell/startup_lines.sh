@@ -1,7 +1,9 @@
 #!/bin/sh
-# Prints the line that loads wox's shell integration from PREFIX, for the
-# user's shell ($SHELL) first and then for each other shell served, each
-# with the start-up file it goes in.
+# What to do after installing in PREFIX: if it holds wox's shell
+# integration, the line that loads it, for the user's shell ($SHELL) first
+# and then for each other shell served, each with the start-up file it goes
+# in; if it holds the user units, the commands that turn the daily rebuild
+# of the index on.
 #   sh shell/startup_lines.sh PREFIX
 set -eu
 prefix=$1
@@ -31,11 +33,23 @@ startup_line() {
     *) echo "~/.profile or the file \$ENV names:  . $(sh_quoted "$share/wox.sh")" ;;
     esac
 }
-users_shell=${SHELL:-sh}
-users_shell=${users_shell##*/}
-echo "So that wox can move your shell ($users_shell), add this line to its start-up file:"
-echo "  $(startup_line "$users_shell")"
-echo "For another shell, the line for it:"
-for other in bash zsh fish elvish tcsh xonsh mksh yash sh; do
-    [ "$other" = "$users_shell" ] || echo "  $other: $(startup_line "$other")"
-done
+if [ -d "$prefix/share/wox" ]; then
+    users_shell=${SHELL:-sh}
+    users_shell=${users_shell##*/}
+    echo "So that wox can move your shell ($users_shell), add this line to its start-up file:"
+    echo "  $(startup_line "$users_shell")"
+    echo "For another shell, the line for it:"
+    for other in bash zsh fish elvish tcsh xonsh mksh yash sh; do
+        [ "$other" = "$users_shell" ] || echo "  $other: $(startup_line "$other")"
+    done
+fi
+units="$prefix/share/systemd/user"
+if [ -f "$units/wox-rebuild.timer" ]; then
+    echo "To rebuild the index daily, at idle priority:"
+    case "$prefix" in
+    "$HOME/.local" | /usr | /usr/local) ;;
+    # Only those prefixes are where the user's systemd looks for units.
+    *) echo "  systemctl --user link $(sh_quoted "$units/wox-rebuild.service") $(sh_quoted "$units/wox-rebuild.timer")" ;;
+    esac
+    echo "  systemctl --user enable --now wox-rebuild.timer"
+fi
