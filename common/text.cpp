@@ -81,15 +81,19 @@ Text Text::lower(Site site) const {
     return t;
 }
 
-Text Text::join(const Text& a, const Text& b, Site site) {
-    std::size_t total = static_cast<std::size_t>(a.length_) + b.length_;
-    if (total > longest) fail(Failure::illegal_function_call, site);
+Text Text::of_length(std::size_t count, Site site) {
+    if (count > longest) fail(Failure::illegal_function_call, site);
     Text t;
-    if (total == 0) return t;
-    t.data_ = string_space().allocate(total, site);
+    if (count == 0) return t;
+    t.data_ = string_space().allocate(count, site);
+    t.length_ = static_cast<std::uint16_t>(count);
+    return t;
+}
+
+Text Text::join(const Text& a, const Text& b, Site site) {
+    Text t = of_length(static_cast<std::size_t>(a.length_) + b.length_, site);
     copy_bytes(t.data_, a.data_, a.length_);
     copy_bytes(t.data_ + a.length_, b.data_, b.length_);
-    t.length_ = static_cast<std::uint16_t>(total);
     return t;
 }
 

@@ -39,9 +39,20 @@ public:
     // Joining past the longest text is "Illegal function call".
     static Text join(const Text& a, const Text& b, Site site = Site::here());
 
+    // A text of `count` bytes, which `fill` writes, given where they go:
+    // a text built of many pieces takes one block of the string space.
+    template <class Fill>
+    static Text filled(std::size_t count, Fill fill, Site site = Site::here()) {
+        Text t = of_length(count, site);
+        fill(t.data_);
+        return t;
+    }
+
     friend bool operator==(const Text& a, const Text& b);
 
 private:
+    static Text of_length(std::size_t count, Site site);
+
     char* data_ = nullptr;
     std::uint16_t length_ = 0;
 };

@@ -26,26 +26,10 @@ LineView drop_group(LineView slot) {
 // that length is made: a long name cannot run the text storage out.
 std::size_t longest_path() { return common::platform().longest_command_line() - 2; }
 
-// Where a path too long to hand over fails; or, with `too_long` given,
-// the flag set instead, and no path.
-struct WhenTooLong {
-    common::Site hand_over;
-    bool* too_long;
-};
-
-// "\NAME" in front of the path gathered so far; false when it would not fit.
-bool put_name_in_front(LineView name, Text& path, WhenTooLong when_too_long) {
-    if (1 + name.size + path.length() > longest_path()) {
-        if (!when_too_long.too_long) common::fail(Failure::illegal_function_call, when_too_long.hand_over);
-        *when_too_long.too_long = true;
-        return false;
-    }
-    path = Text::join(Text::join(Text("\\"), Text(name.data, name.size)), path);
-    return true;
-}
-
-Text walk_up(LineView slot, const Ancestry& ancestry, WhenTooLong when_too_long) {
-    Text path;
+// Calls `take` with each name on the way up from the line, the line's own
+// first; `take` returns false to stop there, and so does this.
+template <class Take>
+bool for_each_name_up(LineView slot, const Ancestry& ancestry, Take take) {
     // The kept lines below `above` are the ones still to pass on the way up.
     std::size_t above = ancestry.depth();
     for (;;) {
@@ -54,9 +38,9 @@ Text walk_up(LineView slot, const Ancestry& ancestry, WhenTooLong when_too_long)
         if (column == 0) common::fail(Failure::illegal_function_call);
         do {
             slot = drop_group(slot);
-            if (column == 2) return put_name_in_front(slot, path, when_too_long) ? path : Text();
+            if (column == 2) return take(slot);
         } while (begins_prefix_group(slot));
-        if (!put_name_in_front(slot, path, when_too_long)) return Text();
+        if (!take(slot)) return false;
 
         // The parent is the nearest kept line with a smaller column; none
         // means the walk has left the drawing.
@@ -66,10 +50,37 @@ Text walk_up(LineView slot, const Ancestry& ancestry, WhenTooLong when_too_long)
     }
 }
 
+// The walk is made twice: once to measure the path, failing where the
+// drawing breaks or the path grows too long, then to write it, each
+// "\NAME" in front of the names after it, into a text of its length.
+Text walk_up(LineView line, const Ancestry& ancestry, common::Site hand_over, bool* too_long) {
+    const std::size_t longest = longest_path();
+    std::size_t length = 0;
+    bool fits = for_each_name_up(line, ancestry, [&](LineView name) {
+        if (1 + name.size + length > longest) {
+            if (!too_long) common::fail(Failure::illegal_function_call, hand_over);
+            *too_long = true;
+            return false;
+        }
+        length += 1 + name.size;
+        return true;
+    });
+    if (!fits) return Text();
+    return Text::filled(length, [&](char* path) {
+        std::size_t front = length;
+        for_each_name_up(line, ancestry, [&](LineView name) {
+            front -= name.size;
+            for (std::size_t i = 0; i < name.size; ++i) path[front + i] = name.data[i];
+            path[--front] = '\\';
+            return true;
+        });
+    });
+}
+
 }  // namespace
 
 Text jump_path(LineView line, const Ancestry& ancestry, common::Site hand_over, bool* too_long) {
-    return walk_up(line, ancestry, WhenTooLong{hand_over, too_long});
+    return walk_up(line, ancestry, hand_over, too_long);
 }
 
 }  // namespace wox
