@@ -1,8 +1,9 @@
 #!/bin/sh
 # Runs every test: the installed programs' build, the unit suites under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the tree walk's tests
-# under ThreadSanitizer, a short fuzzing run of the index reader, then every
-# suite (unit, end-to-end, DOS, the Debian packages) on a normal build.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the tests of the tree
+# walk and of completion's search for many paths under ThreadSanitizer, a
+# short fuzzing run of the index reader, then every suite (unit,
+# end-to-end, DOS, the Debian packages) on a normal build.
 # Every build takes a compiler warning for an error.
 #   ./test.sh
 set -eu
@@ -30,11 +31,11 @@ cmake --build build/sanitize
 ctest --test-dir build/sanitize -LE 'e2e|dos' -j "$jobs" --output-on-failure
 
 echo "== thread sanitizer"
-# The walk's threads, run a few times over: a race shows only in some
-# interleavings.
+# The walk's threads and completion's, run a few times over: a race shows
+# only in some interleavings.
 configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSAN=ON -DBUILD_DOS=OFF -DBUILD_BENCHMARKS=OFF
-cmake --build build/tsan --target tree_listing_tests tree_round_trip_tests
-ctest --test-dir build/tsan -L listing -j "$jobs" --repeat until-fail:5 --output-on-failure
+cmake --build build/tsan --target tree_listing_tests tree_round_trip_tests twins_at_once_tests
+ctest --test-dir build/tsan -L 'listing|threads' -j "$jobs" --repeat until-fail:5 --output-on-failure
 
 echo "== fuzzing"
 sh tests/fuzz/run.sh build/fuzz 30

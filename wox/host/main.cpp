@@ -36,7 +36,9 @@ static bool completion_requested() {
 int main(int argc, char** argv) {
     if (completion_requested()) {
         wox::write_candidates = wox::write_shown_candidates;
-        host::HostPlatform platform(argc, argv);
+        host::HostPlatform platform(argc, argv, wox::finish_shown_candidates);
+        // After the platform has made sure of the standard files.
+        wox::start_showing_candidates();
         common::run_program(platform, wox::candidates_program);
     }
     host::answer_help_or_version(argc, argv, about);

@@ -1,17 +1,13 @@
 #include "wox/host/shown_candidates.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <unordered_set>
-#include <vector>
+#include <utility>
 
 #include "host/capitals.h"
-#include "host/directory_entries.h"
-#include "host/host_paths.h"
-#include "host/interpreter/case_twins.h"
+#include "host/interpreter/drive.h"
 #include "host/system_io.h"
 
 namespace wox {
@@ -65,126 +61,100 @@ std::string stored_spelling(std::string_view candidate, std::string_view stored_
     return drawn_at == end ? spelled : std::string(candidate);
 }
 
-ShownCandidates::ShownCandidates(host::Drive drive, std::string home)
-    : drive_(std::move(drive)), home_(std::move(home)) {}
+ShownCandidates::ShownCandidates(std::string drive_root, std::string home, unsigned threads)
+    : directories_(std::move(drive_root), threads), home_(std::move(home)) {}
 
-std::optional<std::string> ShownCandidates::shown(std::string_view line) {
-    std::size_t tab = line.find('\t');
-    if (tab == std::string_view::npos) return std::nullopt;
-    std::string_view name = line.substr(0, tab);
-    std::optional<std::string> found = host_directory(line.substr(tab + 1));
-    if (!found) return std::nullopt;
-    // The core offers only names the listing draws; their spellings as
-    // stored differ from them in letters alone.
-    return stored_spelling(name, found->substr(found->rfind('/') + 1)) + '\t' + as_prompts_show(*found);
-}
-
-std::optional<std::string> ShownCandidates::host_directory(std::string_view dos_path) {
-    std::string key(dos_path);
-    if (auto known = found_.find(key); known != found_.end()) return known->second;
-    std::size_t cut = dos_path.rfind('\\');
-    if (cut == std::string_view::npos) return std::nullopt;
-    std::string_view name = dos_path.substr(cut + 1);
-    if (name.empty() || name == "." || name == "..") return std::nullopt;
-
-    std::optional<std::string> found;
-    std::optional<std::string> parent =
-        cut == 0 ? std::optional<std::string>(drive_.root()) : host_directory(dos_path.substr(0, cut));
-    std::optional<std::string> twin = parent ? twin_in(*parent, name) : std::nullopt;
-    if (twin && !twin->empty())
-        found = host::joined(*parent, *twin);
-    else
-        found = searched(dos_path);
-    if (found) found_.emplace(std::move(key), *found);
-    return found;
-}
-
-// The whole search, as the CD makes it.
-std::optional<std::string> ShownCandidates::searched(std::string_view dos_path) const {
-    std::vector<std::string_view> names;
-    for (std::string_view rest = dos_path.substr(1); !rest.empty();) {
-        std::size_t next = rest.find('\\');
-        std::string_view part = rest.substr(0, next);
-        if (part.empty() || part == "." || part == "..") return std::nullopt;
-        names.push_back(part);
-        rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
+std::string ShownCandidates::shown(const std::vector<std::string_view>& lines) {
+    std::vector<std::string_view> names, paths;
+    names.reserve(lines.size());
+    paths.reserve(lines.size());
+    for (std::string_view line : lines) {
+        std::size_t tab = line.find('\t');
+        names.push_back(line.substr(0, tab));
+        paths.push_back(tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1));
     }
-    return host::find_case_twins(drive_.root(), names, host::Leaf::directory);
-}
-
-std::optional<std::string> ShownCandidates::twin_in(const std::string& dir, std::string_view name) {
-    const Holdings* held = holdings(dir);
-    if (!held) return std::nullopt;
-    auto group = held->find(host::in_capitals(name));
-    if (group == held->end()) return std::string();
-    // The name as written first, then the rest in byte order; beyond ASCII,
-    // where a small letter may sort first, all in byte order. An entry of
-    // unknown type is for the search to judge.
-    std::vector<const Entry*> order;
-    for (const Entry& e : group->second)
-        if (e.name == name && host::is_ascii(name))
-            order.insert(order.begin(), &e);
-        else
-            order.push_back(&e);
-    for (const Entry* e : order) {
-        if (!e->known) return std::nullopt;
-        if (e->directory) return e->name;
-    }
-    return std::string();
-}
-
-const ShownCandidates::Holdings* ShownCandidates::holdings(const std::string& dir) {
-    auto [at, first_time] = read_.try_emplace(dir);
-    if (first_time) at->second = read_holdings(dir);
-    return at->second ? &*at->second : nullptr;
-}
-
-std::optional<ShownCandidates::Holdings> ShownCandidates::read_holdings(const std::string& dir) {
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    Holdings held;
-    bool whole = host::for_each_entry(fd, [&](const dirent64& entry) {
-        std::string_view name = entry.d_name;
-        if (name == "." || name == "..") return;
-        held[host::in_capitals(name)].push_back(
-            Entry{std::string(name), entry.d_type == DT_DIR, entry.d_type != DT_UNKNOWN});
-    });
-    close(fd);
-    if (!whole) return std::nullopt;
-    for (auto& [capitals, group] : held)
-        if (group.size() > 1)
-            std::sort(group.begin(), group.end(),
-                      [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    return held;
-}
-
-std::string ShownCandidates::as_prompts_show(const std::string& path) const {
-    if (home_.empty() || home_ == "/") return path;
-    if (path == home_) return "~";
-    if (path.compare(0, home_.size(), home_) == 0 && path[home_.size()] == '/')
-        return std::string("~").append(path, home_.size());
-    return path;
-}
-
-bool write_shown_candidates(const char* bytes, std::size_t size) {
-    static ShownCandidates candidates(host::Drive::from_environment(), home_from_environment());
-    // The core writes whole lines, but a block may end inside one.
-    static std::string pending;
-    static std::unordered_set<std::string> shown_lines;
-    pending.append(bytes, size);
-    std::string out;
-    std::size_t start = 0;
-    for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
-        auto line = candidates.shown(std::string_view(pending).substr(start, end - start));
+    directories_.find(paths);
+    std::string out, found, line;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!directories_.found(i, found)) continue;
+        // The core offers only names the listing draws; their spellings as
+        // stored differ from them in letters alone.
+        line = stored_spelling(names[i], std::string_view(found).substr(found.rfind('/') + 1));
+        line += '\t';
+        line += as_prompts_show(found);
         // Twins drawn on lines of their own may come out as one directory:
         // it is offered once.
-        if (line && shown_lines.insert(*line).second) {
-            out += *line;
+        if (shown_lines_.insert(line).second) {
+            out += line;
             out += '\n';
         }
     }
-    pending.erase(0, start);
-    return host::write_all(STDOUT_FILENO, out);
+    return out;
+}
+
+std::string_view ShownCandidates::as_prompts_show(const std::string& path) {
+    if (home_.empty() || home_ == "/") return path;
+    if (path == home_) return "~";
+    if (path.compare(0, home_.size(), home_) == 0 && path[home_.size()] == '/') {
+        shown_path_.assign(1, '~').append(path, home_.size());
+        return shown_path_;
+    }
+    return path;
+}
+
+namespace {
+
+// Paths found together share their directories' reads, and a shell shows
+// nothing before the list is whole; but a list of every directory is shown
+// as it comes, this many lines at a time.
+constexpr std::size_t lines_at_once = 10000;
+
+struct ListOnTheWay {
+    ShownCandidates candidates{host::Drive::from_environment().root(), home_from_environment(),
+                               host::TwinsAtOnce::threads_for_this_machine()};
+    // The core writes whole lines, but a block may end inside one.
+    std::string text;
+    std::vector<std::size_t> line_ends;
+    bool output_gone = false;
+
+    // Shows the first `count` whole lines held, and holds them no more.
+    bool show_lines(std::size_t count) {
+        std::vector<std::string_view> lines;
+        lines.reserve(count);
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < count; start = line_ends[i++] + 1)
+            lines.push_back(std::string_view(text).substr(start, line_ends[i] - start));
+        if (!output_gone) output_gone = !host::write_all(STDOUT_FILENO, candidates.shown(lines));
+        text.erase(0, start);
+        line_ends.erase(line_ends.begin(), line_ends.begin() + static_cast<std::ptrdiff_t>(count));
+        for (std::size_t& end : line_ends) end -= start;
+        return !output_gone;
+    }
+};
+
+ListOnTheWay& list_on_the_way() {
+    static ListOnTheWay list;
+    return list;
+}
+
+}  // namespace
+
+void start_showing_candidates() { list_on_the_way(); }
+
+bool write_shown_candidates(const char* bytes, std::size_t size) {
+    ListOnTheWay& list = list_on_the_way();
+    std::size_t from = list.text.size();
+    list.text.append(bytes, size);
+    for (std::size_t end; (end = list.text.find('\n', from)) != std::string::npos; from = end + 1)
+        list.line_ends.push_back(end);
+    while (list.line_ends.size() >= lines_at_once)
+        if (!list.show_lines(lines_at_once)) return false;
+    return true;
+}
+
+void finish_shown_candidates() {
+    ListOnTheWay& list = list_on_the_way();
+    list.show_lines(list.line_ends.size());
 }
 
 }  // namespace wox

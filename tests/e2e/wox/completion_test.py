@@ -12,7 +12,7 @@ import time
 import unittest
 
 from shells import ALL_SHELLS, MORE_SHELLS, SHELLS, elvish_quote, fish_quote, tcsh_quote
-from support import SHELL_SOURCE, WOX, DriveCase, GeneratedDriveCase, candidates, every_directory
+from support import SHELL_SOURCE, WOX, DriveCase, GeneratedDriveCase, candidates, every_directory, listing
 
 # The completion files of the source tree, or (for an installed tree, whose
 # files lie in each shell's own directory) the ones these variables name.
@@ -126,6 +126,24 @@ class ShownAsTheJumpFindsThem(DriveCase):
                 self.assertEqual(listed(self.complete(tail))[:1], [wanted])
                 _, landed = self.jump(tail)
                 self.assertEqual(b"~" + landed[len(self.root):-1], wanted[1])
+
+    def test_a_list_longer_than_one_batch_is_shown_whole_and_each_directory_once(self):
+        """Every directory of a drive larger than the lines shown at once:
+        nothing lost or repeated where one batch ends and the next begins,
+        and twins on either side of that line shown once, as the first."""
+        for parent in range(99):
+            for child in range(100):
+                os.makedirs(os.path.join(self.root, "D%02d" % parent, "c%03d" % child))
+        # The 10,000th and 10,001st lines: two names for one jump; then
+        # one more directory.
+        for name in ["ZZ", "zz", "ZZZ"]:
+            os.mkdir(os.path.join(self.root, name))
+        self.assertEqual(self.run_wox().returncode, 0)
+        every = every_directory(listing(self.root.encode()), self.root.encode())
+        self.assertEqual(every[9999:], [(b"ZZ", b"~/ZZ"), (b"zz", b"~/zz"), (b"ZZZ", b"~/ZZZ")])
+        run = self.complete()
+        self.assertEqual((run.returncode, run.stderr), (0, b""))
+        self.assertEqual(listed(run), every[:10000] + every[10001:])
 
 
 # A drive of a few names that shells find hard to offer.

@@ -1,0 +1,98 @@
+// The drive's search for twins (host/interpreter/case_twins.h) made for
+// many DOS paths at once, each with the answer the search gives it alone.
+//
+// A list of thousands of paths shares most of its directories, and a
+// search per path would read the upper ones over and over. Here the paths
+// form a tree, walked a level at a time: each directory on the way is read
+// once, by one of several threads, and its entries are compared only with
+// the names sought in it. A name is resolved in the search's own order:
+// the name as written, then its twins in byte order, the first real
+// directory among them. Below where its parent was found that is where the
+// search ends too, when it ends at all; anything else (a parent's first
+// choice that does not hold the name, a directory that cannot be read, an
+// entry of unknown type) is left to the search itself.
+//
+// Results are kept from one call to the next, so a list given in parts
+// reads its upper directories once. The root, which every list reads, is
+// read from the start, while the list is still being made.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace host {
+
+class TwinsAtOnce {
+public:
+    // Below the drive's root `root`, with up to `threads` threads reading
+    // (the caller's own among them).
+    TwinsAtOnce(std::string root, unsigned threads);
+    ~TwinsAtOnce();
+    TwinsAtOnce(const TwinsAtOnce&) = delete;
+    TwinsAtOnce& operator=(const TwinsAtOnce&) = delete;
+
+    // Finds the host directory that a CD to each of `dos_paths` ("\SRC\PROJ",
+    // from the root) enters.
+    void find(const std::vector<std::string_view>& dos_paths);
+    // The directory found for the i-th path of the last find into `path`;
+    // false for a path that leads nowhere.
+    bool found(std::size_t i, std::string& path) const;
+
+    // The threads worth starting on this machine.
+    static unsigned threads_for_this_machine();
+
+private:
+    struct Node {
+        Node* parent = nullptr;
+        std::string name;  // as the DOS path writes it
+        std::size_t depth = 0;
+        // Found as the twin `spelled` in the parent's directory, or by the
+        // whole search at the host path `spelled`; or not at all.
+        enum class Found : std::uint8_t { nowhere, as_twin, at_path } found = Found::nowhere;
+        std::string spelled;
+        std::vector<Node*> waiting;  // children still to resolve
+    };
+    struct Child {
+        const Node* parent;
+        std::string_view name;
+        bool operator==(const Child&) const = default;
+    };
+    struct ChildHash {
+        std::size_t operator()(const Child& c) const;
+    };
+    // The root's entries as the kernel gave them, read once.
+    struct RootEntries {
+        std::vector<std::vector<char>> batches;
+        bool whole = false;
+    };
+    static void read_root(const std::string& root, RootEntries& into);
+
+    Node* node_for(std::string_view dos_path);
+    void resolve_waiting();
+    void resolve_children(Node& parent);
+    std::optional<std::string> searched(const Node& node) const;
+    void host_path(const Node& node, std::string& path) const;
+    int open_directory(const std::string& path) const;
+
+    std::string root_;
+    unsigned threads_;
+    int root_fd_ = -1;
+    RootEntries root_entries_;
+    std::thread root_reader_;
+    // Every path met so far, its prefixes among them; the deque keeps each
+    // node where it is, so the map's keys stay valid.
+    std::deque<Node> nodes_;
+    std::unordered_map<Child, Node*, ChildHash> children_;
+    // The nodes with children to resolve, by the children's depth.
+    std::vector<std::vector<Node*>> parents_by_level_;
+    std::vector<const Node*> last_found_;
+};
+
+}  // namespace host
