@@ -130,26 +130,37 @@ inline std::uint64_t any_within(std::uint64_t low, std::uint64_t high, std::size
     return low;
 }
 
+// A width known when compiled.
+template <std::size_t N>
+struct FixedWidth {
+    constexpr operator std::size_t() const { return N; }
+};
+
 // The highest word from k down to `bottom` (not below it) that may hold
 // the start of a line lower than `width` + 1, for the words between the
-// two ends of a search, which have no limits: with the width known when
-// compiled, its folds are a few fixed shifts.
-template <std::size_t Width>
-std::size_t last_word_with_lower(const RunMarks& marks, std::size_t k, std::size_t bottom) {
+// two ends of a search, which have no limits.
+template <class Width>
+std::size_t last_word_with_lower(const RunMarks& marks, std::size_t k, std::size_t bottom, Width width) {
     for (; k > bottom; --k) {
         std::uint64_t here = marks.hyphens[k];
-        std::uint64_t near = starts(marks, k) & any_within(here, marks.hyphens[k + 1], Width);
+        std::uint64_t near = starts(marks, k) & any_within(here, marks.hyphens[k + 1], width);
         if (near | (here & marks.returns[k])) return k;
     }
     return k;
 }
 
+#if defined(__SSE2__)
 using WordSearch = std::size_t (*)(const RunMarks&, std::size_t, std::size_t);
 
-template <std::size_t Width>
+template <std::size_t N>
+std::size_t last_word_with_lower_of_width(const RunMarks& marks, std::size_t k, std::size_t bottom) {
+    return last_word_with_lower(marks, k, bottom, FixedWidth<N>{});
+}
+
+template <std::size_t N>
 constexpr void fill_word_searches(WordSearch* table) {
-    table[Width] = &last_word_with_lower<Width>;
-    if constexpr (Width > 1) fill_word_searches<Width - 1>(table);
+    table[N] = &last_word_with_lower_of_width<N>;
+    if constexpr (N > 1) fill_word_searches<N - 1>(table);
 }
 
 // One search for each width a search can have.
@@ -157,11 +168,18 @@ struct WordSearches {
     WordSearch of_width[word + 1] = {};
     constexpr WordSearches() { fill_word_searches<word>(of_width); }
 };
+#endif
 
-inline std::size_t last_word_with_lower(const RunMarks& marks, std::size_t k, std::size_t bottom,
+// With the width known when compiled, its folds are a few fixed shifts;
+// the DOS build, short of room for code, has one search for all widths.
+inline std::size_t search_words_between(const RunMarks& marks, std::size_t k, std::size_t bottom,
                                         std::size_t width) {
+#if defined(__SSE2__)
     static constexpr WordSearches searches;
     return searches.of_width[width](marks, k, bottom);
+#else
+    return last_word_with_lower(marks, k, bottom, width);
+#endif
 }
 
 // Where a search for lower lines came to: the lowest column so far, and
@@ -197,7 +215,7 @@ Lowered search_lower_lines(const PlainRun& run, std::size_t floor, std::size_t f
     std::size_t top = (from - 1) / word, bottom = floor / word;
     for (std::size_t k = top; lowest > 2;) {
         // The words in between, at the speed of the width come to.
-        if (k < (from - 1) / word && k > bottom) k = last_word_with_lower(run.marks, k, bottom, lowest - 1);
+        if (k < (from - 1) / word && k > bottom) k = search_words_between(run.marks, k, bottom, lowest - 1);
         std::uint64_t limit =
             below(from - k * word) & (k == bottom ? ~below(floor % word) : ~std::uint64_t{0});
         std::uint64_t here = marks[k] & limit, above = k < top ? marks[k + 1] : 0;
