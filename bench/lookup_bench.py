@@ -27,6 +27,10 @@ over the median) of wox's runs is shown.
 
 Peak memory is measured by bench/peak_memory, which forks the program from a
 process of its own size.
+
+The indexes are made in a temporary folder; where the system drops cached
+files under memory pressure, TMPDIR=/dev/shm keeps every run reading memory
+rather than the disk.
 """
 import os
 import random

@@ -95,7 +95,8 @@ inline bool mark_first_markers(const RunMarks& marks, std::size_t first_start, s
     std::size_t first = first_start / word;
     std::uint64_t hyphens = marks.hyphens[first], carry = 0;
     for (std::size_t k = first, without_cr = 0; k < end; ++k) {
-        without_cr = marks.returns[k] ? 0 : without_cr + 1;
+        // Without a branch: which words hold a CR follows no pattern.
+        without_cr = (without_cr + 1) & (std::size_t{0} - std::size_t{marks.returns[k] == 0});
         if (without_cr >= longest_words) return false;
         std::uint64_t above = marks.hyphens[k + 1];
         std::uint64_t triples = hyphens & (hyphens >> 1 | above << 63) & (hyphens >> 2 | above << 62);
@@ -127,6 +128,58 @@ inline std::uint64_t any_within(std::uint64_t low, std::uint64_t high, std::size
     for (; covered * 2 <= width; covered *= 2) fold(covered);
     if (covered < width) fold(width - covered);
     return low;
+}
+
+// A width known when compiled.
+template <std::size_t N>
+struct FixedWidth {
+    constexpr operator std::size_t() const { return N; }
+};
+
+// The highest word from k down to `bottom` (not below it) that may hold
+// the start of a line lower than `width` + 1, for the words between the
+// two ends of a search, which have no limits.
+template <class Width>
+std::size_t last_word_with_lower(const RunMarks& marks, std::size_t k, std::size_t bottom, Width width) {
+    for (; k > bottom; --k) {
+        std::uint64_t here = marks.hyphens[k];
+        std::uint64_t near = starts(marks, k) & any_within(here, marks.hyphens[k + 1], width);
+        if (near | (here & marks.returns[k])) return k;
+    }
+    return k;
+}
+
+#if defined(__SSE2__)
+using WordSearch = std::size_t (*)(const RunMarks&, std::size_t, std::size_t);
+
+template <std::size_t N>
+std::size_t last_word_with_lower_of_width(const RunMarks& marks, std::size_t k, std::size_t bottom) {
+    return last_word_with_lower(marks, k, bottom, FixedWidth<N>{});
+}
+
+template <std::size_t N>
+constexpr void fill_word_searches(WordSearch* table) {
+    table[N] = &last_word_with_lower_of_width<N>;
+    if constexpr (N > 1) fill_word_searches<N - 1>(table);
+}
+
+// One search for each width a search can have.
+struct WordSearches {
+    WordSearch of_width[word + 1] = {};
+    constexpr WordSearches() { fill_word_searches<word>(of_width); }
+};
+#endif
+
+// With the width known when compiled, its folds are a few fixed shifts;
+// the DOS build, short of room for code, has one search for all widths.
+inline std::size_t search_words_between(const RunMarks& marks, std::size_t k, std::size_t bottom,
+                                        std::size_t width) {
+#if defined(__SSE2__)
+    static constexpr WordSearches searches;
+    return searches.of_width[width](marks, k, bottom);
+#else
+    return last_word_with_lower(marks, k, bottom, width);
+#endif
 }
 
 // Where a search for lower lines came to: the lowest column so far, and
@@ -161,6 +214,8 @@ Lowered search_lower_lines(const PlainRun& run, std::size_t floor, std::size_t f
     if (floor >= from) return Lowered{from, lowest, false};
     std::size_t top = (from - 1) / word, bottom = floor / word;
     for (std::size_t k = top; lowest > 2;) {
+        // The words in between, at the speed of the width come to.
+        if (k < (from - 1) / word && k > bottom) k = search_words_between(run.marks, k, bottom, lowest - 1);
         std::uint64_t limit =
             below(from - k * word) & (k == bottom ? ~below(floor % word) : ~std::uint64_t{0});
         std::uint64_t here = marks[k] & limit, above = k < top ? marks[k + 1] : 0;

@@ -121,7 +121,7 @@ struct Drawing {
     // where a walk ends, are rare, and runs of it long.
     void add(std::mt19937& random, bool deep = false) {
         std::size_t i = lines.size();
-        std::size_t pick = deep ? random() % 400 : random() % 20;
+        std::size_t pick = deep ? random() % 200 : random() % 20;
         std::string line;
         if (pick == 0) {
             line = "NOMARK";  // column 0
@@ -131,6 +131,9 @@ struct Drawing {
             // Prefix groups up to past a word of marks, some names with hyphens.
             std::size_t groups = pick == 2 ? 0 : deep ? 1 + random() % 18 : random() % 20;
             for (std::size_t g = 0; g < groups; ++g) line += random() % 2 ? "|   " : "    ";
+            // Now and then a column between those of the groups, so that a
+            // search that is off by one column misses it.
+            if (deep && random() % 8 == 0) line.append(1 + random() % 3, ' ');
             line += random() % 2 ? "+---N" : "\\---N";
             if (random() % 4 == 0) line += "-X---Y";
         }
@@ -200,6 +203,42 @@ TEST_F(RunAncestry, KeepsWhatATableOfEveryLineWouldFind) {
         // A walk pops what it passes, so one walk a round.
         std::size_t column = 3 + random() % 100;
         EXPECT_EQ(walk(ancestry, column), drawing.walk(column)) << "round " << round << " column " << column;
+    }
+}
+
+// A line at `column`: spaces up to its marker, or no marker at all for 0.
+std::string line_at(std::size_t column, const std::string& name) {
+    if (column == 0) return "NOMARK" + name;
+    return std::string(column - 1, ' ') + "---" + name;
+}
+
+// One lower line far back in a long run, below hundreds of lines at the
+// same column, which is past what is looked at one line at a time: the
+// search for it goes a word of marks at a time, and must find it at every
+// column below theirs, the one right below included, wherever it stands in
+// its word.
+TEST_F(RunAncestry, FindsALowerLineFarBackInALongRunAtEveryColumnBelow) {
+    for (std::size_t above : {6, 10, 33, 64, 65}) {
+        for (std::size_t lower : {above - 1, above - 4, std::size_t{3}, std::size_t{2}, std::size_t{0}}) {
+            for (std::size_t shift = 0; shift < 64; shift += 7) {
+                Drawing drawing;
+                auto add = [&](std::string line) {
+                    drawing.columns.push_back(wox::marker_column(wox::LineView{line.data(), line.size()}));
+                    drawing.lines.push_back(std::move(line));
+                };
+                add(std::string(shift, ' ') + "---ROOT");
+                add(line_at(lower, "LOW"));
+                for (int i = 0; i < 400; ++i) add(line_at(above, "N" + std::to_string(i)));
+                std::string run;
+                for (const std::string& line : drawing.lines) run += line + "\r\n";
+                std::vector<std::uint64_t> returns(run.size() / 64 + 1), hyphens(run.size() / 64 + 1);
+                wox::Ancestry ancestry;
+                ancestry.keep_run(wox::PlainRun{wox::LineView{run.data(), run.size()},
+                                                wox::RunMarks{returns.data(), hyphens.data()}});
+                EXPECT_EQ(walk(ancestry, above + 1), drawing.walk(above + 1))
+                    << "above " << above << " lower " << lower << " shift " << shift;
+            }
+        }
     }
 }
 
