@@ -255,9 +255,6 @@ void TwinsAtOnce::resolve_waiting() {
         try {
             helpers.emplace_back([&] {
                 keep_signals_off_this_thread();
-                // A table of its own spares the thread the lock of the
-                // shared one on every open and close.
-                unshare(CLONE_FILES);
                 work();
             });
         } catch (const std::system_error&) {
