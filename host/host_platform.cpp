@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "common/frame.h"
 #include "host/capitals.h"
 #include "host/errors.h"
 #include "host/help_and_version.h"
@@ -45,7 +46,7 @@ common::Memory HostPlatform::text_storage() { return {text_pool, sizeof text_poo
 
 void HostPlatform::end(std::uint8_t status) {
     if (terminal_) terminal_->restore();
-    if (at_end_) at_end_();
+    if (at_end_ && !at_end_() && status == common::status_done) status = common::status_not_done;
     _exit(status);
 }
 

@@ -14,8 +14,9 @@ namespace host {
 class HostPlatform : public common::Platform {
 public:
     // What a program does on the host as it ends, after the terminal is
-    // given back and before the process goes.
-    using AtEnd = std::function<void()>;
+    // given back and before the process goes: false when it could not
+    // finish, which a program that ended well ends with status 1 for.
+    using AtEnd = std::function<bool()>;
 
     HostPlatform(int argc, char** argv, AtEnd at_end = {});
 

@@ -118,8 +118,10 @@ public:
         buffer_[used_++] = c;
     }
     void flush() {
-        if (used_ && !write_candidates(buffer_, used_)) common::normal_end();
+        std::size_t held = used_;
         used_ = 0;
+        // A list that cannot be written whole is not done.
+        if (held && !write_candidates(buffer_, held)) common::normal_end(common::status_not_done);
     }
 
 private:

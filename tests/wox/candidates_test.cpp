@@ -118,3 +118,19 @@ TEST(Candidates, AtMostTheFirstTenThousandNamesAreListed) {
     const std::string last = "N9999\t\\N9999\n";
     EXPECT_EQ(p.stdout_text.substr(p.stdout_text.size() - last.size()), last);
 }
+
+// A list the writer could not take whole is not done, though nothing in
+// the index went wrong. (Enough names that the first write comes before
+// the list ends.)
+TEST(Candidates, AListThatCannotBeWrittenEndsWithStatusOne) {
+    std::string index = header;
+    for (int i = 0; i < 1000; ++i) (index += "+---N") += std::to_string(i) + "\r\n";
+    fake::FakePlatform p;
+    p.files["\\treeinfo.wox"] = index;
+    p.tail.assign(1, 'n');
+    const wox::CandidateWriter kept = wox::write_candidates;
+    wox::write_candidates = [](const char*, std::size_t) { return false; };
+    int status = fake::run(p, wox::candidates_program);
+    wox::write_candidates = kept;
+    EXPECT_EQ(status, 1);
+}

@@ -46,6 +46,6 @@ int main(int argc, char** argv) {
     const std::string started_in = host::working_directory();
     // Whatever the outcome, a cd that has run keeps its effect.
     host::HostPlatform platform(
-        argc, argv, [&] { wox::hand_back_directory(started_in, handback, platform.drive_root()); });
+        argc, argv, [&] { return wox::hand_back_directory(started_in, handback, platform.drive_root()); });
     common::run_program(platform, common::this_program);
 }

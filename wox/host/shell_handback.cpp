@@ -168,18 +168,19 @@ int take_handback_descriptor() {
     return fd;
 }
 
-void hand_back_directory(const std::string& started_in, int descriptor, const std::string& drive_root) {
+bool hand_back_directory(const std::string& started_in, int descriptor, const std::string& drive_root) {
     std::string here = host::working_directory();
     // The same directory, though perhaps by another path than at the start.
-    if (here.empty() || here == started_in || host::same_directory(here, started_in)) return;
+    if (here.empty() || here == started_in || host::same_directory(here, started_in)) return true;
     if (descriptor < 0) {
         explain_integration();
-        return;
+        return true;
     }
     // A shell that has gone away is no reason to end by SIGPIPE.
     host::BrokenPipesFail gone_is_gone;
-    host::write_all(descriptor, as_the_user_names_it(here, drive_root) + "/");
+    bool written = host::write_all(descriptor, as_the_user_names_it(here, drive_root) + "/");
     close(descriptor);
+    return written;
 }
 
 }  // namespace wox

@@ -18,7 +18,8 @@ int take_handback_descriptor();
 // where it is now, followed by one "/" so that the shell's stripping of
 // trailing newlines cannot shorten a name; without the integration, says
 // on standard error how to load it. Below the drive's root, the path is
-// given through the root's own name, links and all.
-void hand_back_directory(const std::string& started_in, int descriptor, const std::string& drive_root);
+// given through the root's own name, links and all. False when the shell
+// could not be told.
+bool hand_back_directory(const std::string& started_in, int descriptor, const std::string& drive_root);
 
 }  // namespace wox

@@ -152,9 +152,9 @@ bool write_shown_candidates(const char* bytes, std::size_t size) {
     return true;
 }
 
-void finish_shown_candidates() {
+bool finish_shown_candidates() {
     ListOnTheWay& list = list_on_the_way();
-    list.show_lines(list.line_ends.size());
+    return list.show_lines(list.line_ends.size());
 }
 
 }  // namespace wox

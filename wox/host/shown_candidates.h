@@ -50,7 +50,8 @@ bool write_shown_candidates(const char* bytes, std::size_t size);
 // Begins before the core lists anything: the drive's root is read
 // meanwhile.
 void start_showing_candidates();
-// The lines still held, shown at the end of the list.
-void finish_shown_candidates();
+// The lines still held, shown at the end of the list; false when they
+// could not be written.
+bool finish_shown_candidates();
 
 }  // namespace wox

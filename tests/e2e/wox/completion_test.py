@@ -127,6 +127,20 @@ class ShownAsTheJumpFindsThem(DriveCase):
                 _, landed = self.jump(tail)
                 self.assertEqual(b"~" + landed[len(self.root):-1], wanted[1])
 
+    def test_a_list_that_cannot_be_written_whole_is_not_done(self):
+        """Into a full disk a list ends with status 1, whether it is written
+        at its end (one name) or on the way (as many names as are held at
+        once, the most a text is offered; every directory, for the picker)."""
+        for parent in range(11):
+            for child in range(1000):
+                os.makedirs(os.path.join(self.root, "D%02d" % parent, "c%02d%03d" % (parent, child)))
+        self.assertEqual(self.run_wox().returncode, 0)
+        with open("/dev/full", "wb") as full:
+            for typed, names in [(["d00"], 1), (["c"], 10000), ([], 11011)]:
+                self.assertEqual(len(listed(self.complete(*typed))), names)
+                run = self.run_wox(*typed, env={"WOX_COMPLETE": "1", "HOME": self.root}, stdout=full)
+                self.assertEqual((run.returncode, run.stderr), (1, b""), typed)
+
     def test_a_list_longer_than_one_batch_is_shown_whole_and_each_directory_once(self):
         """Every directory of a drive larger than the lines shown at once:
         nothing lost or repeated where one batch ends and the next begins,

@@ -103,6 +103,19 @@ class HandedPaths(JumpCase):
                 self.assertEqual((run.returncode, run.stderr), (0, b""))
                 self.assertEqual(handed, os.path.join(self.root, "Tools", "bin"))
 
+    def test_a_jump_the_shell_cannot_be_told_of_is_not_done(self):
+        """With the shell gone (its end of the pipe closed), the jump ends
+        with status 1 and nothing on standard error, not with 0."""
+        os.makedirs(os.path.join(self.root, "Tools", "bin"))
+        self.write_index(b"\\---TOOLS\r\n    \\---BIN\r\n")
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        try:
+            run = self.run_wox("bin", env={"WOX_DIR_FD": str(write_end)}, pass_fds=(write_end,))
+        finally:
+            os.close(write_end)
+        self.assertEqual((run.returncode, run.stderr), (1, b""))
+
 
 def run_quietly(*command):
     """Runs a system tool: its failure as text, or "" when it went well."""

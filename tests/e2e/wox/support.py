@@ -154,14 +154,14 @@ class DriveCase(unittest.TestCase):
                     os.chmod(p, stat.S_IRWXU)
         shutil.rmtree(self.root)
 
-    def run_wox(self, *args, cwd=None, env=None, **kw):
+    def run_wox(self, *args, cwd=None, env=None, stdout=subprocess.PIPE, **kw):
         full_env = dict(os.environ, WOX_ROOT=self.root)
         full_env.pop("COMSPEC", None)
         full_env.pop("WOX_DIR_FD", None)
         full_env.pop("WOX_COMPLETE", None)
         full_env.update(env or {})
         return subprocess.run(without_file_access_override() + [WOX, *args], cwd=cwd or self.root, env=full_env,
-                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60, **kw)
+                              stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.PIPE, timeout=60, **kw)
 
     def jump(self, *args, env=None):
         """The run, and the directory it hands back as the shell
