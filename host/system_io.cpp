@@ -60,6 +60,11 @@ int wait_for_child(int pid) {
     return status;
 }
 
+bool child_succeeded(int pid) {
+    int status = wait_for_child(pid);
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 int open_regular_file(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     struct stat st;

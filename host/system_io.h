@@ -28,6 +28,8 @@ bool same_directory(const std::string& a, const std::string& b);
 // Waits for a child whatever signals come meanwhile; its wait status, or
 // -1 when there is no such child.
 int wait_for_child(int pid);
+// Waits for it so, and says whether it exited with status 0.
+bool child_succeeded(int pid);
 
 // Opens a regular file for reading: its descriptor, or -1 with errno set.
 // Anything else (a directory, a FIFO, a device) is refused with EINVAL, and

@@ -59,8 +59,7 @@ bool finished_well(pid_t child, int alive, Redirection& output) {
         if ((ready > 0 && fds[0].revents != 0) || (ready < 0 && errno != EINTR)) break;
         if (ready > 0 && fds[1].revents != 0) drain_wakes();
     }
-    int status = wait_for_child(child);
-    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return child_succeeded(child);
 }
 
 // Once nothing is held any more, an end signal noted meanwhile acts.

@@ -48,8 +48,9 @@ common::RunOutcome run_comspec(const char* comspec, std::string_view line) {
     posix_spawnattr_destroy(&attr);
     if (error == ENOMEM || error == E2BIG) return common::RunOutcome::out_of_memory;
     if (error != 0) return common::RunOutcome::not_started;
-    wait_for_child(child);
-    return common::RunOutcome::ran;
+    // An interpreter of the user's own can say how its command went, as
+    // DOS's never could.
+    return child_succeeded(child) ? common::RunOutcome::ran : common::RunOutcome::failed;
 }
 
 }  // namespace host

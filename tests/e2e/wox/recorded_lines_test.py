@@ -51,6 +51,29 @@ class RecordingComspec(DriveCase):
         lines = [b"echo Making A New Info Tree", b"cd\\", b"tree/a>treeinfo.wox"]
         self.assertEqual(calls, [[self.comspec.encode(), b"/C", line] for line in lines])
 
+    def test_an_interpreter_that_says_a_line_failed_makes_the_run_not_done(self):
+        """Its status is its word: a line it fails, or one it is killed
+        during, ends the run with 1; the rebuild still hands over all three
+        lines, whichever fails."""
+        failing = RECORDER + '[ "$2" = "$WOX_FAIL_ON" ] && { [ "$WOX_FAIL_BY" = kill ] && kill -9 $$; exit 3; }\nexit 0\n'
+        self.recorder_env, self.record = self.recording_comspec(failing)
+        shutil.copy(TOOLS_TREE, os.path.join(self.root, "treeinfo.wox"))
+        rebuild = [b"echo Making A New Info Tree", b"cd\\", b"tree/a>treeinfo.wox"]
+        rows = [(["zip"], b"cd\\TOOLS\\BIN\\ZIP", [b"cd\\TOOLS\\BIN\\ZIP"], "exit")]
+        rows += [(["zip"], b"cd\\TOOLS\\BIN\\ZIP", [b"cd\\TOOLS\\BIN\\ZIP"], "kill")]
+        rows += [([], line, rebuild, "exit") for line in rebuild]
+        for args, fail_on, handed, how in rows:
+            with self.subTest(args=args, fail_on=fail_on, how=how):
+                self.recorder_env.update(WOX_FAIL_ON=fail_on.decode(), WOX_FAIL_BY=how)
+                run, calls = self.run_recorded(*args)
+                self.assertEqual(run.returncode, 1)
+                self.assertEqual([call[2] for call in calls], handed)
+                shutil.copy(TOOLS_TREE, os.path.join(self.root, "treeinfo.wox"))
+        self.recorder_env.update(WOX_FAIL_ON="no such line")
+        for args in [["zip"], []]:
+            with self.subTest(args=args, fail_on=None):
+                self.assertEqual(self.run_recorded(*args)[0].returncode, 0)
+
     def test_a_missing_index_is_reported_on_redirected_output(self):
         run, calls = self.run_recorded("zip")
         self.assertEqual(run.returncode, 255)
