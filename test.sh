@@ -17,6 +17,15 @@ configure() {
     cmake -S . -B "$dir" -G Ninja -DWARNINGS_AS_ERRORS=ON "$@" >/dev/null
 }
 
+# Runs the tests of build directory $1 that the options after it select. A
+# selection that matches nothing (a label renamed, say) fails rather than
+# passing with no test run.
+run_tests() {
+    dir=$1
+    shift
+    ctest --test-dir "$dir" -j "$jobs" --no-tests=error --output-on-failure "$@"
+}
+
 sh scripts/deps.sh --test
 
 echo "== the installed programs' build"
@@ -28,14 +37,14 @@ cmake --build build/install-check
 echo "== sanitizers"
 configure build/sanitize -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON
 cmake --build build/sanitize
-ctest --test-dir build/sanitize -LE 'e2e|dos' -j "$jobs" --output-on-failure
+run_tests build/sanitize -LE 'e2e|dos'
 
 echo "== thread sanitizer"
 # The walk's threads and completion's, run a few times over: a race shows
 # only in some interleavings.
 configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSAN=ON -DBUILD_DOS=OFF -DBUILD_BENCHMARKS=OFF
 cmake --build build/tsan --target tree_listing_tests tree_round_trip_tests twins_at_once_tests
-ctest --test-dir build/tsan -L 'listing|threads' -j "$jobs" --repeat until-fail:5 --output-on-failure
+run_tests build/tsan -L 'listing|threads' --repeat until-fail:5
 
 echo "== fuzzing"
 sh tests/fuzz/run.sh build/fuzz 30
@@ -43,4 +52,4 @@ sh tests/fuzz/run.sh build/fuzz 30
 echo "== all tests"
 configure build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/test
-ctest --test-dir build/test -j "$jobs" --output-on-failure
+run_tests build/test
