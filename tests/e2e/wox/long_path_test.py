@@ -29,10 +29,6 @@ def names_for(path_length: int, count: int):
 
 
 class LongPaths(DriveCase):
-    def write_index(self, index: bytes):
-        with open(os.path.join(self.root, "treeinfo.wox"), "wb") as f:
-            f.write(index)
-
     def test_the_built_in_interpreter_reaches_a_deep_directory(self):
         # Three names of 200 characters: a path of 603, built by a rebuild.
         names = [(b"%c" % letter) * 200 for letter in b"abc"]
