@@ -40,7 +40,7 @@ import subprocess
 import sys
 import tempfile
 
-from side_by_side import wall_time
+from side_by_side import alternating_times
 
 RUNS = 21
 CASE_RUNS = 15
@@ -91,10 +91,7 @@ def generate_words_index(path, top, at):
 def medians(runs, commands, env):
     """The median seconds of each command over alternating runs, and the
     spread of the first one's; a no-match (status 1) is an outcome too."""
-    times = [[] for _ in commands]
-    for _ in range(runs):
-        for argv, taken in zip(commands, times):
-            taken.append(wall_time(argv, env, ok=(0, 1)))
+    times = alternating_times(runs, commands, env, ok=(0, 1))
     quartiles = statistics.quantiles(times[0], n=4)
     return [statistics.median(t) * 1e3 for t in times], (quartiles[2] - quartiles[0]) / statistics.median(times[0])
 

@@ -16,10 +16,15 @@ def wall_time(argv, env, cwd=None, ok=(0,)):
     return elapsed
 
 
-def median_ms(runs, commands, env, cwd=None, ok=(0,)):
-    """The median milliseconds of each command over `runs` alternating runs."""
+def alternating_times(runs, commands, env, cwd=None, ok=(0,)):
+    """The seconds of each of `runs` runs of each command, run in turn."""
     times = [[] for _ in commands]
     for _ in range(runs):
         for argv, taken in zip(commands, times):
             taken.append(wall_time(argv, env, cwd, ok))
-    return [statistics.median(taken) * 1e3 for taken in times]
+    return times
+
+
+def median_ms(runs, commands, env, cwd=None, ok=(0,)):
+    """The median milliseconds of each command over `runs` alternating runs."""
+    return [statistics.median(taken) * 1e3 for taken in alternating_times(runs, commands, env, cwd, ok)]

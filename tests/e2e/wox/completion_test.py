@@ -189,8 +189,7 @@ class CompletionDrive(DriveCase):
         super().setUp()
         for d in DIRS:
             os.makedirs(os.path.join(self.root, d))
-        with open(os.path.join(self.root, "treeinfo.wox"), "wb") as f:
-            f.write(INDEX)
+        self.write_index(INDEX)
         self.env = dict(os.environ, WOX_ROOT=self.root, TERM="dumb", HOME=self.root)
         self.env["PATH"] = os.path.dirname(os.path.abspath(WOX)) + os.pathsep + self.env["PATH"]
 

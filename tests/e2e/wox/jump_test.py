@@ -65,8 +65,7 @@ class RebuildAndJump(GeneratedDriveCase):
         names = ["-DASH", "Q'UO\"TE", "SP ACE ", "$(touch PWNED)"]
         for name in names:
             os.makedirs(os.path.join(self.root, name), exist_ok=True)
-        with open(os.path.join(self.root, "treeinfo.wox"), "wb") as f:
-            f.write(b"C:.\r\n+----DASH\r\n+---Q'UO\"TE\r\n+---SP ACE \r\n\\---$(touch PWNED)\r\n")
+        self.write_index(b"C:.\r\n+----DASH\r\n+---Q'UO\"TE\r\n+---SP ACE \r\n\\---$(touch PWNED)\r\n")
         steps = [(self.deep, [prefix], self.root, os.path.join(self.root, name), 0)
                  for prefix, name in zip(["-d", "q'", "sp", "$("], names)]
         trailing = os.path.join(self.root, "TRAIL\n\n")

@@ -19,19 +19,11 @@ class JumpCase(DriveCase):
     def jump(self, *args, **kw):
         """wox run as the integration runs it: what it said and where it
         handed the shell, or None when it left the shell where it was."""
-        read_end, write_end = os.pipe()
-        try:
-            run = self.run_wox(*args, env={"WOX_DIR_FD": str(write_end), **kw.pop("env", {})},
-                               pass_fds=(write_end,), **kw)
-        finally:
-            os.close(write_end)
-        with os.fdopen(read_end, "rb") as handed:
-            back = handed.read()
+        run, back = super().jump(*args, **kw)
         return run, (back[:-1].decode(errors="surrogateescape") if back else None)
 
-    def write_index(self, lines: bytes, root=None):
-        with open(os.path.join(root or self.root, "treeinfo.wox"), "wb") as f:
-            f.write(b"Directory tree of drive C:\r\nC:.\r\n" + lines)
+    def write_drawing(self, lines: bytes):
+        self.write_index(b"Directory tree of drive C:\r\nC:.\r\n" + lines)
 
 
 class RefusedNames(JumpCase):
@@ -48,12 +40,12 @@ class RefusedNames(JumpCase):
             os.mkdir(os.path.join(self.root, name))
         self.start = os.path.join(self.root, "PROJ")
         up = b"/.." * (self.root.count("/") + 1)
-        self.write_index(b"+---GONE\r\n"
-                         b"+---PROJ" + up + self.outside.encode() + b"\r\n"
-                         b"+---EVIL" + OSC_52.encode() + b"\r\n"
-                         b"+---DEL\x7f\r\n"
-                         b"+---C1\xc2\x9b2J\r\n"
-                         b"\\---TRAIL\n")  # a line end within a line, at the end of the file
+        self.write_drawing(b"+---GONE\r\n"
+                           b"+---PROJ" + up + self.outside.encode() + b"\r\n"
+                           b"+---EVIL" + OSC_52.encode() + b"\r\n"
+                           b"+---DEL\x7f\r\n"
+                           b"+---C1\xc2\x9b2J\r\n"
+                           b"\\---TRAIL\n")  # a line end within a line, at the end of the file
 
     def test_a_jump_never_leaves_the_drive_nor_goes_through_a_name_no_listing_draws(self):
         gone, _ = self.jump("gone", cwd=self.start)
@@ -96,7 +88,7 @@ class RefusedNames(JumpCase):
 class HandedPaths(JumpCase):
     def test_a_root_named_with_dots_hands_the_shell_a_plain_path(self):
         os.makedirs(os.path.join(self.root, "Tools", "bin"))
-        self.write_index(b"\\---TOOLS\r\n    \\---BIN\r\n")
+        self.write_drawing(b"\\---TOOLS\r\n    \\---BIN\r\n")
         for root in [".", "Tools/..", self.root + "/./Tools/.."]:
             with self.subTest(root=root):
                 run, handed = self.jump("bin", env={"WOX_ROOT": root})
@@ -107,7 +99,7 @@ class HandedPaths(JumpCase):
         """With the shell gone (its end of the pipe closed), the jump ends
         with status 1 and nothing on standard error, not with 0."""
         os.makedirs(os.path.join(self.root, "Tools", "bin"))
-        self.write_index(b"\\---TOOLS\r\n    \\---BIN\r\n")
+        self.write_drawing(b"\\---TOOLS\r\n    \\---BIN\r\n")
         read_end, write_end = os.pipe()
         os.close(read_end)
         try:

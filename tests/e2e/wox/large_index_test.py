@@ -43,8 +43,7 @@ class LargeIndexes(DriveCase):
                 with self.subTest(top=top, at=at):
                     index, paths = drawing(top, at)
                     self.assertGreater(len(index), 4 << 20)
-                    with open(os.path.join(self.root, "treeinfo.wox"), "wb") as f:
-                        f.write(index)
+                    self.write_index(index)
                     run = self.run_wox("target", env=env)
                     with open(record, "rb") as f:
                         handed = f.read()

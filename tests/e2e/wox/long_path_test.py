@@ -24,15 +24,13 @@ def names_for(path_length: int, count: int):
     each = path_length // count - 1
     names = [(b"N%d" % i).ljust(each, b"X") for i in range(count)]
     names[-1] += b"Y" * (path_length - sum(len(n) + 1 for n in names))
-    assert sum(len(n) + 1 for n in names) == path_length
+    made = sum(len(n) + 1 for n in names)
+    if made != path_length:  # an assert would go under python -O
+        raise ValueError(f"names for a path of {path_length} make one of {made}")
     return names
 
 
 class LongPaths(DriveCase):
-    def write_index(self, index: bytes):
-        with open(os.path.join(self.root, "treeinfo.wox"), "wb") as f:
-            f.write(index)
-
     def test_the_built_in_interpreter_reaches_a_deep_directory(self):
         # Three names of 200 characters: a path of 603, built by a rebuild.
         names = [(b"%c" % letter) * 200 for letter in b"abc"]

@@ -163,12 +163,16 @@ class DriveCase(unittest.TestCase):
         return subprocess.run(without_file_access_override() + [WOX, *args], cwd=cwd or self.root, env=full_env,
                               stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.PIPE, timeout=60, **kw)
 
-    def jump(self, *args, env=None):
+    def write_index(self, index: bytes):
+        with open(os.path.join(self.root, "treeinfo.wox"), "wb") as f:
+            f.write(index)
+
+    def jump(self, *args, env=None, **kw):
         """The run, and the directory it hands back as the shell
         integration would take it (with its "/" after it), or b""."""
         read_end, write_end = os.pipe()
         try:
-            run = self.run_wox(*args, env=dict(env or {}, WOX_DIR_FD=str(write_end)), pass_fds=(write_end,))
+            run = self.run_wox(*args, env=dict(env or {}, WOX_DIR_FD=str(write_end)), pass_fds=(write_end,), **kw)
         finally:
             os.close(write_end)
         with os.fdopen(read_end, "rb") as f:
