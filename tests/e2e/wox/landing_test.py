@@ -87,13 +87,17 @@ class RefusedNames(JumpCase):
 
 class HandedPaths(JumpCase):
     def test_a_root_named_with_dots_hands_the_shell_a_plain_path(self):
-        os.makedirs(os.path.join(self.root, "Tools", "bin"))
-        self.write_drawing(b"\\---TOOLS\r\n    \\---BIN\r\n")
-        for root in [".", "Tools/..", self.root + "/./Tools/.."]:
+        # The drive is a folder below where wox starts, which holds no index
+        # of its own: a root that went unused fails.
+        drive = os.path.join(self.root, "drive")
+        os.makedirs(os.path.join(drive, "Tools", "bin"))
+        with open(os.path.join(drive, "treeinfo.wox"), "wb") as f:
+            f.write(b"Directory tree of drive C:\r\nC:.\r\n\\---TOOLS\r\n    \\---BIN\r\n")
+        for root in ["drive/.", "drive/Tools/..", self.root + "/./drive/Tools/.."]:
             with self.subTest(root=root):
                 run, handed = self.jump("bin", env={"WOX_ROOT": root})
                 self.assertEqual((run.returncode, run.stderr), (0, b""))
-                self.assertEqual(handed, os.path.join(self.root, "Tools", "bin"))
+                self.assertEqual(handed, os.path.join(drive, "Tools", "bin"))
 
     def test_a_jump_the_shell_cannot_be_told_of_is_not_done(self):
         """With the shell gone (its end of the pipe closed), the jump ends
