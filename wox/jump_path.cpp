@@ -50,10 +50,12 @@ bool for_each_name_up(LineView slot, const Ancestry& ancestry, Take take) {
     }
 }
 
+}  // namespace
+
 // The walk is made twice: once to measure the path, failing where the
 // drawing breaks or the path grows too long, then to write it, each
 // "\NAME" in front of the names after it, into a text of its length.
-Text walk_up(LineView line, const Ancestry& ancestry, common::Site hand_over, bool* too_long) {
+Text jump_path(LineView line, const Ancestry& ancestry, common::Site hand_over, bool* too_long) {
     const std::size_t longest = longest_path();
     std::size_t length = 0;
     bool fits = for_each_name_up(line, ancestry, [&](LineView name) {
@@ -75,12 +77,6 @@ Text walk_up(LineView line, const Ancestry& ancestry, common::Site hand_over, bo
             return true;
         });
     });
-}
-
-}  // namespace
-
-Text jump_path(LineView line, const Ancestry& ancestry, common::Site hand_over, bool* too_long) {
-    return walk_up(line, ancestry, hand_over, too_long);
 }
 
 }  // namespace wox

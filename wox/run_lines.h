@@ -182,6 +182,24 @@ inline std::size_t search_words_between(const RunMarks& marks, std::size_t k, st
 #endif
 }
 
+// The first line start in the words from `first` on, or `from` when none
+// comes before it.
+inline std::size_t first_start_from(const RunMarks& marks, std::size_t first, std::size_t from) {
+    for (std::size_t k = first; k * word < from; ++k)
+        if (std::uint64_t s = starts(marks, k)) {
+            std::size_t at = k * word + static_cast<std::size_t>(__builtin_ctzll(s));
+            return at < from ? at : from;
+        }
+    return from;
+}
+
+// The start of the line that holds byte `at`.
+inline std::size_t start_of(const RunMarks& marks, std::size_t at) {
+    for (std::size_t k = at / word;; --k)
+        if (std::uint64_t s = starts(marks, k) & below(k == at / word ? at % word + 1 : word))
+            return k * word + word - 1 - static_cast<std::size_t>(__builtin_clzll(s));
+}
+
 // Where a search for lower lines came to: the lowest column so far, and
 // where the line that has it starts.
 struct Lowered {
@@ -194,9 +212,6 @@ struct Lowered {
 // them, as visit_lowering_lines_backwards gives them, with the marks of
 // those lines made by mark_first_markers and the lowest column so far at
 // most 65.
-inline std::size_t start_of(const RunMarks& marks, std::size_t at);
-inline std::size_t first_start_from(const RunMarks& marks, std::size_t first, std::size_t from);
-
 template <class Visit>
 Lowered search_lower_lines(const PlainRun& run, std::size_t floor, std::size_t from, std::size_t lowest,
                            Visit& visit) {
@@ -238,24 +253,6 @@ Lowered search_lower_lines(const PlainRun& run, std::size_t floor, std::size_t f
         k = (from - 1) / word;
     }
     return Lowered{from, lowest, true};
-}
-
-// The first line start in the words from `first` on, or `from` when none
-// comes before it.
-inline std::size_t first_start_from(const RunMarks& marks, std::size_t first, std::size_t from) {
-    for (std::size_t k = first; k * word < from; ++k)
-        if (std::uint64_t s = starts(marks, k)) {
-            std::size_t at = k * word + static_cast<std::size_t>(__builtin_ctzll(s));
-            return at < from ? at : from;
-        }
-    return from;
-}
-
-// The start of the line that holds byte `at`.
-inline std::size_t start_of(const RunMarks& marks, std::size_t at) {
-    for (std::size_t k = at / word;; --k)
-        if (std::uint64_t s = starts(marks, k) & below(k == at / word ? at % word + 1 : word))
-            return k * word + word - 1 - static_cast<std::size_t>(__builtin_clzll(s));
 }
 
 }  // namespace lowering
