@@ -243,3 +243,19 @@ TEST_F(RunAncestry, FindsALowerLineFarBackInALongRunAtEveryColumnBelow) {
 }
 
 }  // namespace
+
+// The room a long line took while it was read goes back to the string
+// space when the next line begins: after it, nearly the whole space can be
+// had again.
+TEST_F(RunAncestry, ALongLineGivesItsRoomBackWhenTheNextBegins) {
+    wox::Ancestry ancestry;
+    ancestry.start_line();
+    const std::string long_line(common::Text::longest, 'X');
+    for (std::size_t at = 0; at < long_line.size(); at += 1000)
+        ancestry.add_to_line(long_line.data() + at, std::min<std::size_t>(1000, long_line.size() - at));
+    ASSERT_EQ(ancestry.line_being_read().size, common::Text::longest);
+    ancestry.start_line();
+    char* most = common::string_space().allocate(sizeof storage - 4096);
+    EXPECT_NE(most, nullptr);
+    common::string_space().release(most);
+}
