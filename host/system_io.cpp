@@ -81,15 +81,22 @@ int open_regular_file(const std::string& path) {
     return -1;
 }
 
-bool read_all(int fd, std::string& text) {
+std::optional<std::string> read_and_close(int fd) {
+    std::string text;
     char block[16 * 1024];
-    for (;;) {
-        ssize_t got = ::read(fd, block, sizeof block);
+    ssize_t got;
+    while ((got = ::read(fd, block, sizeof block)) != 0) {
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) return true;
+        if (got < 0) break;
         text.append(block, static_cast<std::size_t>(got));
     }
+    int error = errno;
+    ::close(fd);
+    if (got < 0) {
+        errno = error;
+        return std::nullopt;
+    }
+    return text;
 }
 
 bool write_all(int fd, std::string_view text) {

@@ -2,6 +2,7 @@
 // system.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,9 +37,9 @@ bool child_succeeded(int pid);
 // the open never waits for a FIFO's writer.
 int open_regular_file(const std::string& path);
 
-// What is left to read of `fd`, appended to `text`; false, with errno set,
-// when a read failed.
-bool read_all(int fd, std::string& text);
+// What is left to read of `fd`, which is then closed; nothing, with errno
+// set, when a read failed.
+std::optional<std::string> read_and_close(int fd);
 
 // All of the text, however many writes it takes; false when a write failed.
 bool write_all(int fd, std::string_view text);

@@ -16,15 +16,15 @@
 
 namespace host {
 
-namespace {
-
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 // An ASCII name in capitals sorts before every other spelling of it, so it
 // is tried first. Beyond ASCII a small letter may sort before its capital
 // (y with diaeresis before its capital), so such a name takes its place
 // among its twins, which only a read of the directory finds.
-bool tried_first(std::string_view name) { return is_ascii(name); }
+bool name_as_written_tried_first(std::string_view name) { return is_ascii(name); }
+
+namespace {
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Trying one spelling costs a lookup of its own, reading a directory a
 // small part of that per entry (about 1/20 where we measured). A directory's
@@ -160,11 +160,12 @@ bool for_each_twin(int dir_fd, std::string_view name, Take take) {
     std::vector<std::size_t> letters;
     for (std::size_t i = 0; i < name.size(); ++i)
         if (is_letter(name[i])) letters.push_back(i);
-    if (letters.empty() && tried_first(name)) return false;
+    if (letters.empty() && name_as_written_tried_first(name)) return false;
 
     constexpr std::uint64_t most_spellings = std::uint64_t{1} << 62;
     std::uint64_t spellings = spellings_of(name, letters, most_spellings, Spelt::every_way);
-    if (tried_first(name) && spellings <= most_spellings && cheaper_to_try_each(dir_fd, spellings)) {
+    if (name_as_written_tried_first(name) && spellings <= most_spellings &&
+        cheaper_to_try_each(dir_fd, spellings)) {
         for (std::uint64_t n = 0; n < spellings; ++n) {
             std::string twin = spelling(name, letters, n, Spelt::every_way);
             if (twin != name && take(twin)) return true;
@@ -175,7 +176,7 @@ bool for_each_twin(int dir_fd, std::string_view name, Take take) {
     // system can be asked for.
     std::optional<std::vector<std::string>> held = entries_like(dir_fd, name);
     for (const std::string& twin : held ? *held : guessed_spellings(name, letters))
-        if ((twin != name || !tried_first(name)) && take(twin)) return true;
+        if ((twin != name || !name_as_written_tried_first(name)) && take(twin)) return true;
     return false;
 }
 
@@ -219,7 +220,7 @@ public:
             if (enter(*stored, false) || enter(*stored, true)) return found;
             return std::nullopt;
         }
-        if (tried_first(name) && enter(name, false)) return found;
+        if (name_as_written_tried_first(name) && enter(name, false)) return found;
         if (for_each_twin(dir_fd, name, [&](const std::string& twin) { return enter(twin, false); }))
             return found;
         // Not on the listing's way: a link or such, by its name as written.
@@ -229,7 +230,7 @@ public:
 
 private:
     static std::optional<std::string> file(int dir_fd, const std::string& path, std::string_view name) {
-        if (tried_first(name) && exists(dir_fd, name)) return joined(path, name);
+        if (name_as_written_tried_first(name) && exists(dir_fd, name)) return joined(path, name);
         std::optional<std::string> found;
         for_each_twin(dir_fd, name, [&](const std::string& twin) {
             if (!exists(dir_fd, twin)) return false;

@@ -35,6 +35,10 @@
 
 namespace host {
 
+// Whether the name as written is tried before its twins, which follow in
+// byte order; if not, it takes its place among them.
+bool name_as_written_tried_first(std::string_view name);
+
 // What the last name of a path must be: a directory, or any entry.
 enum class Leaf { directory, file };
 

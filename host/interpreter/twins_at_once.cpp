@@ -68,17 +68,17 @@ public:
         if (twins) twins->push_back({std::string(name), entry.d_type});
     }
 
-    // The twin the search enters first for `name`, the i-th name sought:
-    // the name as written first, then the rest in byte order; beyond
-    // ASCII, where a small letter may sort first, all in byte order. ""
+    // The twin the search enters first for `name`, the i-th name sought,
+    // taking them in the search's order (host/interpreter/case_twins.h). ""
     // where none is a directory; nothing where an entry of unknown type
     // comes first, which is for the search to judge.
     std::optional<std::string> first_directory(std::size_t i, std::string_view name) {
         std::vector<Twin>& twins = group_of(i);
         std::sort(twins.begin(), twins.end(), [](const Twin& a, const Twin& b) { return a.name < b.name; });
+        bool written_first = name_as_written_tried_first(name);
         std::vector<const Twin*> order;
         for (const Twin& twin : twins)
-            if (twin.name == name && is_ascii(name))
+            if (written_first && twin.name == name)
                 order.insert(order.begin(), &twin);
             else
                 order.push_back(&twin);

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <fnmatch.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -44,13 +43,7 @@ void for_each_part(std::string_view text, char separator, Take take) {
 std::optional<std::string> file_text(const std::string& path) {
     int fd = open_regular_file(path);
     if (fd < 0) return std::nullopt;
-    std::string text;
-    bool whole = read_all(fd, text);
-    int error = errno;
-    close(fd);
-    errno = error;
-    if (!whole) return std::nullopt;
-    return text;
+    return read_and_close(fd);
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
 #include "host/listing/pruned_mounts.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <vector>
 
 #include "host/system_io.h"
@@ -84,15 +82,9 @@ bool parse_mount_line(std::string_view line, MountLine& out) {
 bool PrunedMounts::read_below(const std::string& root, PrunedMounts& out, const char* table) {
     int fd = open(table, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    std::string text;
-    bool whole = read_all(fd, text);
-    int error = errno;
-    close(fd);
-    if (!whole) {
-        errno = error;
-        return false;
-    }
-    out = below(root, text);
+    std::optional<std::string> text = read_and_close(fd);
+    if (!text) return false;
+    out = below(root, *text);
     return true;
 }
 

@@ -32,7 +32,9 @@ def listed(run):
 class CandidatesFromTheIndex(GeneratedDriveCase):
     def test_candidates_are_the_names_the_lookup_would_match(self):
         """Spelled as stored, beside the path the jump lands in, with the
-        home directory as "~" (the drive's root, or a directory above it)."""
+        home directory as "~" (the drive's root, or a directory above it), but
+        not a home whose path only begins the drive's, as "/home/an" does
+        "/home/anna"."""
         self.assertEqual(self.run_wox().returncode, 0)
         tails = {b"-", b"x", b"zz", b"s ", b"a-b", b"\xc3"}
         for line, _ in self.lines:
@@ -40,7 +42,7 @@ class CandidatesFromTheIndex(GeneratedDriveCase):
             tails.update({name[:1], name[:2], name[:3], name})
             if b"-" in name:
                 tails.add(name.split(b"-", 1)[1][:2])
-        for home in [self.root, os.path.dirname(self.root), "/nowhere"]:
+        for home in [self.root, os.path.dirname(self.root), self.root[:-1], "/nowhere"]:
             for tail in sorted(tails):
                 with self.subTest(tail=tail, home=home):
                     run = self.run_wox(tail, env={"WOX_COMPLETE": "1", "HOME": home})

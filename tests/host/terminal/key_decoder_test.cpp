@@ -130,11 +130,12 @@ TEST(KeyDecoder, ShiftedFunctionKeysByTerminal) {
 }
 
 // The terminal's own description first: its sequences are its keys, even
-// where a guess by the family would read them otherwise; the rest is read
-// by the family still.
+// where a guess by the family would read them otherwise, and of two that
+// both begin the bytes the longer; the rest is read by the family still.
 TEST(KeyDecoder, TheTerminalsOwnKeySequencesComeFirst) {
     using host::pc::Named;
     std::vector<host::KeyDecoder::KnownKey> known = {{"\x1b[P", Named::del},
+                                                     {"\x1b[11", Named::home},
                                                      {"\x1b[11~", Named::f1},
                                                      {"\x1b[11;5~", host::pc::function_key(5)},
                                                      {"\x7f", Named::del}};
