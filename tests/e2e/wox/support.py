@@ -10,6 +10,7 @@ import subprocess
 import tempfile
 import time
 import unittest
+import unittest.mock
 
 WOX = os.environ.get("WOX", "wox")
 SHELL_SOURCE = os.environ.get("WOX_SHELL_SOURCE", "shell")
@@ -140,11 +141,17 @@ LINE_RECORDER = '#!/bin/sh\nprintf "%s" "$2" >"$WOX_RECORD"\n'
 
 
 class DriveCase(unittest.TestCase):
-    """A fresh drive root for each test, removed after it."""
+    """A fresh drive root for each test, removed after it, and a cache
+    folder of its own, so that what a rebuild keeps there is the test's."""
 
     def setUp(self):
         self.root = os.path.realpath(tempfile.mkdtemp(prefix="wox-e2e-", dir=SCRATCH))
         self.addCleanup(self.remove_root)
+        self.cache = tempfile.mkdtemp(prefix="wox-e2e-cache-", dir=SCRATCH)
+        self.addCleanup(shutil.rmtree, self.cache)
+        patched = unittest.mock.patch.dict(os.environ, XDG_CACHE_HOME=self.cache)
+        patched.start()
+        self.addCleanup(patched.stop)
 
     def remove_root(self):
         for dirpath, dirnames, _ in os.walk(self.root):
