@@ -55,15 +55,21 @@ std::optional<std::string> cache_folder() {
     return std::nullopt;
 }
 
-std::optional<std::string> read_cache_file(const std::string& name, std::size_t most) {
+int open_cache_file(const std::string& name) {
     std::optional<std::string> folder_path = cache_folder();
-    if (!folder_path) return std::nullopt;
+    if (!folder_path) return -1;
     HeldDescriptor folder(open_own_folder(*folder_path));
-    if (!folder.ok()) return std::nullopt;
+    if (!folder.ok()) return -1;
     HeldDescriptor file(openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
-    if (!file.ok() || fstat(file.get(), &st) != 0) return std::nullopt;
-    if (!S_ISREG(st.st_mode) || !users_own(st) || static_cast<std::size_t>(st.st_size) > most)
+    if (!file.ok() || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) || !users_own(st)) return -1;
+    return file.release();
+}
+
+std::optional<std::string> read_cache_file(const std::string& name, std::size_t most) {
+    HeldDescriptor file(open_cache_file(name));
+    struct stat st;
+    if (!file.ok() || fstat(file.get(), &st) != 0 || static_cast<std::size_t>(st.st_size) > most)
         return std::nullopt;
     std::optional<std::string> content = read_and_close(file.release());
     if (content && content->size() > most) return std::nullopt;

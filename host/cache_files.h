@@ -26,6 +26,10 @@ std::optional<std::string> cache_folder();
 // holds at most `most` bytes; nothing otherwise.
 std::optional<std::string> read_cache_file(const std::string& name, std::size_t most);
 
+// Cache file `name` open for reading when it can be trusted, for a reader
+// that maps it rather than copy it; -1 otherwise.
+int open_cache_file(const std::string& name);
+
 // Makes `content` the cache file `name`, 0600 in the folder (made 0700 when
 // missing); false when that failed, which leaves the old file as it was.
 bool write_cache_file(const std::string& name, std::string_view content);

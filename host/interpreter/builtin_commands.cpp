@@ -83,6 +83,8 @@ std::string bad_tree_argument(std::string_view rest) {
     }
 }
 
+int directory_record_fd = -1;
+
 int tree(const std::string& arguments) {
     if (std::string bad = bad_tree_argument(arguments); !bad.empty()) {
         say_message(bad.c_str());
@@ -91,6 +93,7 @@ int tree(const std::string& arguments) {
     // Every rebuild, by hand or by the timer, leaves out what the user asks;
     // patterns that cannot be read are said, and the tree drawn without them.
     WalkSettings settings;
+    settings.record_fd = directory_record_fd;
     std::string unreadable;
     settings.exclusions = Exclusions::from_user_settings(&unreadable);
     if (!unreadable.empty()) say_message(("Exclusions not readable - " + unreadable).c_str());
@@ -101,6 +104,8 @@ int tree(const std::string& arguments) {
 }
 
 }  // namespace
+
+void send_directory_record_to(int fd) { directory_record_fd = fd; }
 
 int run_builtin_command(const CommandLine& command, const Drive& drive) {
     if (command.name.empty()) return 0;

@@ -10,6 +10,10 @@ namespace host {
 // standard error. Returns the exit status, 0 when it went well.
 int run_builtin_command(const CommandLine& command, const Drive& drive);
 
+// Where a TREE run here writes the record of the directories it read, for
+// the process that runs it to keep once the listing is kept.
+void send_directory_record_to(int fd);
+
 // A message the way the interpreter shows its own, on standard error.
 void say_message(const char* text);
 

@@ -6,12 +6,15 @@
 // one.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "host/directory_record.h"
+#include "host/held_descriptor.h"
 #include "host/interpreter/builtin_commands.h"
 #include "host/interpreter/command_line.h"
 #include "host/interpreter/interpreter.h"
@@ -35,11 +38,13 @@ bool run_here(const CommandLine& command, const Drive& drive) {
 // getppid. Ctrl-C ends the command and not wox, so the child takes the
 // signals as wox found them before it lets any in (a listing showing its
 // count erases the count first, then ends by the signal all the same).
-[[noreturn]] void run_child(const CommandLine& command, const Drive& drive, int output_fd, pid_t parent) {
+[[noreturn]] void run_child(const CommandLine& command, const Drive& drive, int output_fd, int record_fd,
+                            pid_t parent) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(1);
     signals_as_found();
     if (output_fd >= 0) dup2(output_fd, STDOUT_FILENO);
+    send_directory_record_to(record_fd);
     _exit(run_builtin_command(command, drive));
 }
 
@@ -96,6 +101,9 @@ common::RunOutcome run_builtin(std::string_view line, const Drive& drive) {
             return common::RunOutcome::failed;
         }
     }
+    // A listing's record of the directories it read (host/directory_record.h)
+    // comes back here, and is kept with the listing or not at all.
+    HeldDescriptor record(memfd_create("wox-directories", MFD_CLOEXEC));
     int alive[2];
     if (pipe2(alive, O_CLOEXEC) != 0) {
         int error = errno;
@@ -109,7 +117,7 @@ common::RunOutcome run_builtin(std::string_view line, const Drive& drive) {
     sigset_t saved = hold_signals();
     pid_t parent = getpid();
     pid_t child = fork();
-    if (child == 0) run_child(command, drive, command.redirected ? output.fd() : -1, parent);
+    if (child == 0) run_child(command, drive, command.redirected ? output.fd() : -1, record.get(), parent);
     int fork_error = errno;
     release_signals(saved);
     close(alive[1]);
@@ -132,6 +140,7 @@ common::RunOutcome run_builtin(std::string_view line, const Drive& drive) {
         }
         stop_noting_signals();
     }
+    if (well && record.ok()) keep_directory_record(record.get());
     return outcome(well);
 }
 

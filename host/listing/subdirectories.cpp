@@ -32,8 +32,10 @@ bool is_listed(int dir_fd, const dirent64& entry) {
     return common::can_draw_name(name, std::char_traits<char>::length(name)) && is_directory(dir_fd, entry);
 }
 
-void read_entries(int fd, const PrunedMounts::Place* mounts, std::vector<Subdirectory>& out) {
-    for_each_entry(fd, [&](const dirent64& entry) {
+bool read_entries(int fd, const PrunedMounts::Place* mounts, std::vector<Subdirectory>& out,
+                  DirectoryRecorder* recorder) {
+    return for_each_entry(fd, [&](const dirent64& entry) {
+        if (recorder != nullptr) recorder->take(entry);
         if (!is_listed(fd, entry)) return;
         const PrunedMounts::Place* place = PrunedMounts::step(mounts, entry.d_name);
         if (place != nullptr && place->pruned) return;
@@ -43,12 +45,14 @@ void read_entries(int fd, const PrunedMounts::Place* mounts, std::vector<Subdire
 
 }  // namespace
 
-void read_subdirectories(int dir_fd, const PrunedMounts::Place* mounts, std::vector<Subdirectory>& out) {
-    read_entries(dir_fd, mounts, out);
+bool read_subdirectories(int dir_fd, const PrunedMounts::Place* mounts, std::vector<Subdirectory>& out,
+                         DirectoryRecorder* recorder) {
+    bool whole = read_entries(dir_fd, mounts, out, recorder);
     std::sort(out.begin(), out.end(), [](const Subdirectory& a, const Subdirectory& b) {
         int in_capitals = compare_in_capitals(a.name, b.name);
         return in_capitals != 0 ? in_capitals < 0 : a.name < b.name;
     });
+    return whole;
 }
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/directory_record.h"
 #include "host/listing/pruned_mounts.h"
 
 namespace host {
@@ -18,7 +19,9 @@ struct Subdirectory {
 // sorted by their names in capitals, and by the host names where those are
 // equal. Hidden ones, symbolic links, names the drawing cannot hold and
 // pruned mount points (below `mounts`, the directory's own place) are left
-// out. Entries read before an error are kept.
-void read_subdirectories(int dir_fd, const PrunedMounts::Place* mounts, std::vector<Subdirectory>& out);
+// out. Entries read before an error are kept. Each entry read also goes to
+// `recorder`, if any. True when the directory was read to its end.
+bool read_subdirectories(int dir_fd, const PrunedMounts::Place* mounts, std::vector<Subdirectory>& out,
+                         DirectoryRecorder* recorder = nullptr);
 
 }  // namespace host

@@ -138,7 +138,10 @@ int draw_tree(const std::string& host_dir, int out_fd, bool show_progress, const
     drawing.tree();
     out.flush();
     if (int error = walk.shortage()) return error;
-    return out.error();
+    if (out.failed()) return out.error();
+    // The record is only ever a help: one that cannot be kept is not missed.
+    if (settings.record_fd >= 0) walk.write_record(settings.record_fd);
+    return 0;
 }
 
 }  // namespace host

@@ -16,6 +16,7 @@
 #include "host/listing/open_chain.h"
 #include "host/listing/subdirectories.h"
 #include "host/signals.h"
+#include "host/system_io.h"
 
 namespace host {
 
@@ -85,19 +86,22 @@ bool TreeWalk::can_share(const std::vector<Batch>& local) {
 }
 
 struct TreeWalk::Reader {
-    Reader(int root_fd, unsigned number, unsigned most_held) : chain(root_fd, most_held), number(number) {}
+    Reader(int root_fd, unsigned number, unsigned most_held, DirectoryRecorder* recorder)
+        : chain(root_fd, most_held), number(number), recorder(recorder) {}
 
     std::uint64_t next_id() { return ++reads << 8 | number; }
 
     OpenChain chain;
     std::vector<Subdirectory> found;
     std::uint64_t reads = 0;
-    unsigned number;  // 0 for the drawer
+    unsigned number;              // 0 for the drawer
+    DirectoryRecorder* recorder;  // none when nothing is recorded
 };
 
 TreeWalk::TreeWalk(std::string root_path, const WalkSettings& settings)
     : root_path_(std::move(root_path)),
       exclusions_(settings.exclusions),
+      recording_(settings.record_fd >= 0),
       most_ahead_(std::max<std::size_t>(settings.most_ahead, 1)) {
     // With one processor, handing each directory to a reader and waiting
     // for it only adds the switches between them.
@@ -108,6 +112,13 @@ TreeWalk::TreeWalk(std::string root_path, const WalkSettings& settings)
 }
 
 TreeWalk::~TreeWalk() {
+    stop_readers();
+    drawer_.reset();
+    if (root_fd_ >= 0) close(root_fd_);
+    free_tree();
+}
+
+void TreeWalk::stop_readers() {
     stop_reading_ = true;
     {
         std::lock_guard lock(mutex_);
@@ -115,10 +126,17 @@ TreeWalk::~TreeWalk() {
     }
     work_.notify_all();
     for (std::thread& reader : readers_) reader.join();
-    drawer_.reset();
-    if (root_fd_ >= 0) close(root_fd_);
-    free_tree();
+    readers_.clear();
 }
+
+bool TreeWalk::write_record(int fd) {
+    stop_readers();
+    std::vector<const DirectoryRecorder*> parts;
+    for (const DirectoryRecorder& part : recorders_) parts.push_back(&part);
+    return write_all(fd, directory_record(parts));
+}
+
+DirectoryRecorder* TreeWalk::new_recorder() { return recording_ ? &recorders_.emplace_back() : nullptr; }
 
 int TreeWalk::begin() {
     root_fd_ = open(root_path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -129,7 +147,7 @@ int TreeWalk::begin() {
         return mounts_unknown;
     root_.mounts = mounts_.top();
 
-    drawer_ = std::make_unique<Reader>(root_fd_, 0, held_with_own_table);
+    drawer_ = std::make_unique<Reader>(root_fd_, 0, held_with_own_table, new_recorder());
     read(root_, *drawer_, nullptr);
     if (root_.count > 0) pending_.push_back({&root_, 0, root_.count});
     most_readers_ = std::min(readers_wanted_ * 4, most_readers);
@@ -142,7 +160,7 @@ int TreeWalk::begin() {
 void TreeWalk::start_reader() {
     unsigned number = static_cast<unsigned>(readers_.size()) + 1;
     try {
-        readers_.emplace_back(&TreeWalk::run_reader, this, number);
+        readers_.emplace_back(&TreeWalk::run_reader, this, number, new_recorder());
     } catch (const std::system_error&) {
     }
 }
@@ -152,10 +170,10 @@ void TreeWalk::start_reader() {
 // made, the root among them, which is all a reader needs of it. Signals go
 // to the other threads: a handler that writes to a descriptor of the
 // process must find it in the table it runs with.
-void TreeWalk::run_reader(unsigned number) {
+void TreeWalk::run_reader(unsigned number, DirectoryRecorder* recorder) {
     keep_signals_off_this_thread();
     bool own_table = unshare(CLONE_FILES) == 0;
-    Reader reader(root_fd_, number, own_table ? held_with_own_table : held_with_shared_table);
+    Reader reader(root_fd_, number, own_table ? held_with_own_table : held_with_shared_table, recorder);
     std::vector<Batch> local;
     while (take(local)) read_some(local, reader);
 }
@@ -282,7 +300,11 @@ void TreeWalk::read(WalkedDir& dir, Reader& reader, std::vector<Batch>* local) {
     // offset is every reader's.
     int fd =
         dir.depth == 0 ? openat(root_fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : reader.chain.open(dir);
-    if (fd >= 0) read_subdirectories(fd, dir.mounts, found);
+    if (fd >= 0) {
+        bool recorded = reader.recorder != nullptr && reader.recorder->begin(fd);
+        bool whole = read_subdirectories(fd, dir.mounts, found, recorded ? reader.recorder : nullptr);
+        if (recorded) reader.recorder->end(whole);
+    }
     if (!exclusions_.empty()) leave_out_excluded(dir, found);
     if (fd < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOMEM)) {
         int none = 0;

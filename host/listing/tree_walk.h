@@ -22,12 +22,14 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "host/directory_record.h"
 #include "host/listing/exclusions.h"
 #include "host/listing/pruned_mounts.h"
 #include "host/listing/subdirectories.h"
@@ -55,6 +57,10 @@ public:
     // Drops what a drawn directory held; only once all of it has been read.
     void forget_below(WalkedDir& dir);
 
+    // Once the whole tree is drawn: stops the readers and writes the record
+    // of what they read into `fd`; false when it could not be written.
+    bool write_record(int fd);
+
     // Directories found so far, for a progress display.
     const std::atomic<std::size_t>& found() const { return found_; }
 
@@ -73,7 +79,9 @@ private:
     struct Reader;
 
     void start_reader();
-    void run_reader(unsigned number);
+    void stop_readers();
+    DirectoryRecorder* new_recorder();
+    void run_reader(unsigned number, DirectoryRecorder* recorder);
     bool take(std::vector<Batch>& local);
     static bool can_share(const std::vector<Batch>& local);
     void give_back(const Batch& batch);
@@ -93,6 +101,10 @@ private:
 
     std::string root_path_;
     Exclusions exclusions_;
+    bool recording_;
+    // A part of the record for each reader and the drawer; the deque keeps
+    // each where it is.
+    std::deque<DirectoryRecorder> recorders_;
     int root_fd_ = -1;
     std::atomic<int> shortage_{0};
     PrunedMounts mounts_;

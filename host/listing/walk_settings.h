@@ -19,6 +19,9 @@ struct WalkSettings {
     unsigned readers = per_processor;
     // Directories found but not yet drawn before readers pause.
     std::size_t most_ahead = 64 * 1024;
+    // Where a walk that went well writes the record of what it read
+    // (host/directory_record.h); -1 for nowhere.
+    int record_fd = -1;
 };
 
 }  // namespace host

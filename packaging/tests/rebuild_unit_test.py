@@ -45,7 +45,7 @@ class UnitsTest(unittest.TestCase):
         # A setting systemd cannot parse is only a warning to it.
         self.assertEqual((done.returncode, done.stdout + done.stderr), (0, ""))
 
-    def test_the_service_writes_the_index_and_nothing_else(self):
+    def test_the_service_writes_the_index_and_its_cache_and_nothing_else(self):
         # (the drive root under the home directory, or None for the home
         # itself; whether $WOX_ROOT names it from the home directory)
         rows = [(None, False), ("drive", False), ("-a drive, with 'quotes'", False), ("drive", True)]
@@ -64,7 +64,9 @@ class UnitsTest(unittest.TestCase):
                                       start_new_session=True, timeout=60)
                 self.assertEqual((done.returncode, done.stderr), (0, b""))
                 index = os.path.relpath(os.path.join(root, "treeinfo.wox"), home)
-                self.assertEqual(files_under(home), sorted(before + [index]))
+                # The record of the directories read, which completion uses.
+                cache = [".cache", ".cache/wox", ".cache/wox/directories"]
+                self.assertEqual(files_under(home), sorted(before + [index] + cache))
                 with open(os.path.join(root, "treeinfo.wox"), "rb") as f:
                     self.assertIn(b"\\---TOOLS\r\n    \\---BIN\r\n", f.read())
 

@@ -129,12 +129,16 @@ class CrashSafety(DriveCase):
         self.addCleanup(lambda: os.path.exists(trace) and os.remove(trace))
         env = dict(os.environ, WOX_ROOT=self.root)
         env.pop("COMSPEC", None)
-        run = subprocess.run(["strace", "-f", "-qq", "-o", trace, "-e", "trace=fsync,fdatasync,rename,renameat,renameat2",
-                              WOX], cwd=self.root, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        run = subprocess.run(["strace", "-f", "-qq", "-y", "-o", trace, "-e",
+                              "trace=fsync,fdatasync,rename,renameat,renameat2", WOX],
+                             cwd=self.root, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
         self.assertEqual(run.returncode, 0, run)
         with open(trace) as f:
-            # rename, renameat or renameat2: one replacement by any of them
-            calls = [m.group(1) for m in re.finditer(r"\b(fsync|fdatasync|rename)(?:at2?)?\(", f.read())]
+            # Those of the drive's files (descriptors shown with their paths),
+            # not of what the rebuild keeps in the cache folder.
+            lines = [line for line in f if f"<{self.root}>" in line or f"<{self.root}/" in line]
+        # rename, renameat or renameat2: one replacement by any of them
+        calls = [m.group(1) for line in lines for m in re.finditer(r"\b(fsync|fdatasync|rename)(?:at2?)?\(", line)]
         self.assertEqual(calls, ["fsync", "rename", "fsync"])
 
 
