@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -52,8 +53,7 @@ public:
             for (std::size_t i = 0; i < groups_.size(); ++i) by_capitals_.emplace(groups_[i].capitals, i);
     }
 
-    void take(const dirent64& entry) {
-        std::string_view name = entry.d_name;
+    void take(std::string_view name, unsigned char type) {
         if (name == "." || name == "..") return;
         std::vector<Twin>* twins = nullptr;
         if (is_ascii(name)) {
@@ -65,7 +65,7 @@ public:
         } else {
             twins = twins_of(in_capitals(name));
         }
-        if (twins) twins->push_back({std::string(name), entry.d_type});
+        if (twins) twins->push_back({std::string(name), type});
     }
 
     // The twin the search enters first for `name`, the i-th name sought,
@@ -116,14 +116,14 @@ private:
 };
 
 // For each name, the first real directory among its twins in a directory
-// whose entries `read` hands over ("" for none); nothing for every name
-// when the directory cannot be read to its end.
+// whose entries `read` hands over, by name and type ("" for none); nothing
+// for every name when the directory cannot be read to its end.
 template <class Read>
 std::vector<std::optional<std::string>> first_directories(const std::vector<std::string_view>& names,
                                                           Read read) {
     std::vector<std::optional<std::string>> found(names.size());
     SoughtNames sought(names);
-    if (!read([&](const dirent64& entry) { sought.take(entry); })) return found;
+    if (!read([&](std::string_view name, unsigned char type) { sought.take(name, type); })) return found;
     for (std::size_t i = 0; i < names.size(); ++i) found[i] = sought.first_directory(i, names[i]);
     return found;
 }
@@ -163,9 +163,11 @@ TwinsAtOnce::TwinsAtOnce(std::string root, unsigned threads)
         root_reader_ = std::thread([this] {
             keep_signals_off_this_thread();
             read_root(root_, root_entries_);
+            recorded_.load();
         });
     } catch (const std::system_error&) {
         read_root(root_, root_entries_);
+        recorded_.load();
     }
 }
 
@@ -236,6 +238,7 @@ TwinsAtOnce::Node* TwinsAtOnce::node_for(std::string_view dos_path) {
 // within a level the threads take the next parent to read as they go. A
 // level's results are all written before any thread goes on to the next.
 void TwinsAtOnce::resolve_waiting() {
+    if (root_reader_.joinable()) root_reader_.join();
     std::size_t reads = 0;
     for (const auto& level : parents_by_level_) reads += level.size();
     unsigned threads = reads >= directories_worth_threads ? threads_ : 1;
@@ -273,13 +276,12 @@ void TwinsAtOnce::resolve_children(Node& parent) {
     for (const Node* child : parent.waiting) names.push_back(child->name);
     std::vector<std::optional<std::string>> twins(names.size());
     if (&parent == &nodes_.front()) {
-        if (root_reader_.joinable()) root_reader_.join();
         twins = first_directories(names, [&](auto take) {
             for (const std::vector<char>& batch : root_entries_.batches)
                 for (std::size_t at = 0; at < batch.size();) {
                     const auto& entry = *reinterpret_cast<const dirent64*>(batch.data() + at);
                     at += entry.d_reclen;
-                    take(entry);
+                    take(entry.d_name, entry.d_type);
                 }
             return root_entries_.whole;
         });
@@ -287,8 +289,12 @@ void TwinsAtOnce::resolve_children(Node& parent) {
         std::string path;
         host_path(parent, path);
         twins = first_directories(names, [&](auto take) {
+            // What the last rebuild found there, while that still holds.
+            struct stat st;
+            if (stat_directory(path, st) && recorded_.for_each_entry(st, path, take)) return true;
             HeldDescriptor fd(open_directory(path));
-            return fd.ok() && for_each_entry(fd.get(), take);
+            return fd.ok() &&
+                   for_each_entry(fd.get(), [&](const dirent64& entry) { take(entry.d_name, entry.d_type); });
         });
     }
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -323,13 +329,22 @@ void TwinsAtOnce::host_path(const Node& node, std::string& path) const {
 
 // Below the root, from the root already open: no walk from the top of
 // the file system for each directory.
-int TwinsAtOnce::open_directory(const std::string& path) const {
-    constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+std::pair<int, const char*> TwinsAtOnce::from_root(const std::string& path) const {
     std::string_view below(path);
     if (root_fd_ >= 0 && below.size() > root_.size() + 1 && below.starts_with(root_) &&
         below[root_.size()] == '/')
-        return openat(root_fd_, path.c_str() + root_.size() + 1, flags);
-    return open(path.c_str(), flags);
+        return {root_fd_, path.c_str() + root_.size() + 1};
+    return {AT_FDCWD, path.c_str()};
+}
+
+int TwinsAtOnce::open_directory(const std::string& path) const {
+    auto [at, name] = from_root(path);
+    return openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool TwinsAtOnce::stat_directory(const std::string& path, struct stat& st) const {
+    auto [at, name] = from_root(path);
+    return fstatat(at, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace host

@@ -12,9 +12,14 @@
 // choice that does not hold the name, a directory that cannot be read, an
 // entry of unknown type) is left to the search itself.
 //
+// A directory is not read at all where the record the last rebuild left of
+// it still holds (host/directory_record.h): a status of it tells so, at a
+// small part of a read's cost, and the record hands over its entries.
+//
 // Results are kept from one call to the next, so a list given in parts
 // reads its upper directories once. The root, which every list reads, is
-// read from the start, while the list is still being made.
+// read from the start, while the list is still being made, and the record
+// is loaded meanwhile.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +30,10 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include "host/directory_record.h"
 
 namespace host {
 
@@ -79,12 +87,15 @@ private:
     void resolve_children(Node& parent);
     std::optional<std::string> searched(const Node& node) const;
     void host_path(const Node& node, std::string& path) const;
+    std::pair<int, const char*> from_root(const std::string& path) const;
     int open_directory(const std::string& path) const;
+    bool stat_directory(const std::string& path, struct stat& st) const;
 
     std::string root_;
     unsigned threads_;
     int root_fd_ = -1;
     RootEntries root_entries_;
+    DirectoryRecord recorded_;  // loaded while the root is read
     std::thread root_reader_;
     // Every path met so far, its prefixes among them; the deque keeps each
     // node where it is, so the map's keys stay valid.

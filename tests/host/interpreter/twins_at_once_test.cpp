@@ -3,14 +3,20 @@
 // the threads share the directories out.
 #include "host/interpreter/twins_at_once.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <ctime>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "host/capitals.h"
+#include "host/held_descriptor.h"
 #include "host/interpreter/case_twins.h"
+#include "host/listing/tree_listing.h"
 #include "tests/host/interpreter/drive_fixture.h"
 
 namespace {
@@ -78,6 +84,65 @@ TEST_F(TwinsAtOnceTest, EachPathIsFoundWhereTheSearchAloneFindsIt) {
         // The same path again, and a prefix of one after it.
         "\\PROJ\\NEW", "\\TOOLS\\BIN"};
     for (unsigned threads : {1u, 4u}) expect_as_searched(paths, threads);
+}
+
+// The record a rebuild leaves of the directories it read
+// (host/directory_record.h), then changes it must not hide.
+class TwinsAtOnceAfterARebuild : public TwinsAtOnceTest {
+protected:
+    void SetUp() override {
+        TwinsAtOnceTest::SetUp();
+        for (const char* dir : {"top/Proj/old", "top/Data/x", "top/keep/a", "swap/Bin/zip", "swap/bin/unzip"})
+            make_dir(dir);
+        // As a tree is that was not just made: every change lies before
+        // the coarse clock.
+        timespec made, now;
+        clock_gettime(CLOCK_REALTIME, &made);
+        do {
+            usleep(1000);
+            clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        } while (now.tv_sec < made.tv_sec || (now.tv_sec == made.tv_sec && now.tv_nsec <= made.tv_nsec));
+        host::WalkSettings settings;
+        host::HeldDescriptor record(memfd_create("record", 0));
+        settings.record_fd = record.get();
+        host::HeldDescriptor nowhere(open("/dev/null", O_WRONLY));
+        ASSERT_EQ(host::draw_tree(root().string(), nowhere.get(), false, settings), 0);
+        host::keep_directory_record(record.get());
+    }
+
+    static fs::path record_file() { return fs::path(std::getenv("XDG_CACHE_HOME")) / "wox" / "directories"; }
+
+    const std::vector<std::string> paths = {"\\TOP\\PROJ\\OLD", "\\TOP\\DATA\\X", "\\TOP\\KEEP\\A",
+                                            "\\SWAP\\BIN\\ZIP", "\\SWAP\\BIN\\UNZIP"};
+};
+
+TEST_F(TwinsAtOnceAfterARebuild, ChangesSinceTheRebuildAreFoundAsTheSearchFindsThem) {
+    // A twin made since, which comes first; a directory renamed into
+    // other letters; a directory replaced by another with its twins the
+    // other way round.
+    make_dir("top/PROJ/old");
+    fs::rename(root() / "top/Data", root() / "top/data");
+    fs::rename(root() / "swap", root() / "swapped");
+    for (const char* dir : {"swap/Bin/unzip", "swap/bin/zip"}) make_dir(dir);
+    for (unsigned threads : {1u, 4u}) expect_as_searched(paths, threads);
+}
+
+TEST_F(TwinsAtOnceAfterARebuild, WhatTheRecordHoldsIsNotReadAgain) {
+    // The record, told that top/Proj holds "OLD" rather than "old", is
+    // taken at its word: the directory is not read.
+    std::string bytes;
+    {
+        std::ifstream in(record_file(), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string old = std::string(1, DT_DIR) + "\x03old";
+    std::size_t at = bytes.find(old);
+    if (at == std::string::npos) GTEST_SKIP() << root() << " is on a file system the record does not trust";
+    bytes.replace(at, old.size(), std::string(1, DT_DIR) + "\x03OLD");
+    std::ofstream(record_file(), std::ios::binary | std::ios::trunc) << bytes;
+    host::TwinsAtOnce twins(root().string(), 1);
+    EXPECT_EQ(found_together(twins, {"\\TOP\\PROJ\\OLD"}),
+              (std::vector<std::optional<std::string>>{(root() / "top/Proj/OLD").string()}));
 }
 
 TEST_F(TwinsAtOnceTest, ResultsKeptFromAnEarlierCallLeadWhereTheyLed) {
