@@ -319,12 +319,25 @@ std::optional<std::string> TwinsAtOnce::searched(const Node& node) const {
 
 // The path where the nearest node above was found whole, and below it the
 // twins found in each directory.
+// Written from its end, into a path of its whole length at once: the paths
+// of thousands of candidates are made so.
 void TwinsAtOnce::host_path(const Node& node, std::string& path) const {
-    std::vector<const Node*> below;
-    const Node* n = &node;
-    for (; n->found == Node::Found::as_twin; n = n->parent) below.push_back(n);
-    path = n->spelled;
-    for (auto twin = below.rbegin(); twin != below.rend(); ++twin) path = joined(path, (*twin)->spelled);
+    const Node* top = &node;
+    std::size_t below = 0;
+    for (; top->found == Node::Found::as_twin; top = top->parent) below += 1 + top->spelled.size();
+    if (below == 0) {
+        path = top->spelled;
+        return;
+    }
+    // As host::joined has it: below "/" with no second slash.
+    path.assign(top->spelled == "/" ? "" : top->spelled);
+    std::size_t end = path.size() + below;
+    path.resize(end);
+    for (const Node* n = &node; n != top; n = n->parent) {
+        end -= n->spelled.size();
+        path.replace(end, n->spelled.size(), n->spelled);
+        path[--end] = '/';
+    }
 }
 
 // Below the root, from the root already open: no walk from the top of

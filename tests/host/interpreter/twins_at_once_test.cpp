@@ -159,6 +159,16 @@ TEST_F(TwinsAtOnceTest, ResultsKeptFromAnEarlierCallLeadWhereTheyLed) {
                                                        (root() / "Proj/old").string(), std::nullopt}));
 }
 
+TEST_F(TwinsAtOnceTest, ADriveAtTheTopOfTheFileSystemHasNoDoubleSlash) {
+    make_dir("Proj/old");
+    std::string dos;
+    for (const fs::path& part : fs::relative(root() / "Proj/old", "/"))
+        dos += "\\" + host::in_capitals(part.string());
+    host::TwinsAtOnce twins("/", 2);
+    EXPECT_EQ(found_together(twins, {dos}),
+              (std::vector<std::optional<std::string>>{(root() / "Proj/old").string()}));
+}
+
 TEST_F(TwinsAtOnceTest, NothingIsFoundOnADriveWithoutARoot) {
     host::TwinsAtOnce twins((root() / "missing").string(), 2);
     std::vector<std::string> paths = {"\\A", "\\A\\B"};
