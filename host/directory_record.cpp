@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <utility>
 
 #include "host/cache_files.h"
@@ -126,7 +127,7 @@ void DirectoryRecorder::end(bool read_whole) {
     std::size_t size = entries_.size() - directory.offset;
     // A directory without any is left out: what completion seeks in it is
     // not there, and reading it again says so as well.
-    if (!read_whole || size == 0) {
+    if (!read_whole || size == 0 || size > std::numeric_limits<std::uint32_t>::max()) {
         entries_.resize(directory.offset);
         directories_.pop_back();
         return;

@@ -120,6 +120,25 @@ protected:
         std::ofstream(record_file(), std::ios::binary | std::ios::trunc) << bytes;
     }
 
+    // The record file with each of its directories changed by `change`.
+    static void edit_directories(const std::function<void(host::detail::RecordedDirectory&)>& change) {
+        edit_record([&](std::string& bytes) {
+            host::detail::RecordHeading heading;
+            std::memcpy(&heading, bytes.data(), sizeof heading);
+            for (std::size_t i = 0; i < heading.count; ++i) {
+                host::detail::RecordedDirectory directory;
+                char* at = bytes.data() + sizeof heading + i * sizeof directory;
+                std::memcpy(&directory, at, sizeof directory);
+                change(directory);
+                std::memcpy(at, &directory, sizeof directory);
+            }
+        });
+    }
+    static void set_change_time(host::detail::RecordedDirectory& directory, const struct stat& st) {
+        directory.changed_seconds = st.st_ctim.tv_sec;
+        directory.changed_nanoseconds = static_cast<std::uint32_t>(st.st_ctim.tv_nsec);
+    }
+
     // Where the record of the directory at `relative` stands in `bytes`.
     std::size_t place_of(const std::string& bytes, const std::string& relative) const {
         struct stat st;
@@ -234,15 +253,10 @@ TEST_F(DirectoryRecordTest, FileSystemsThatKeepTheirOwnTimesAreNeitherRecordedNo
     ASSERT_EQ(recorded("Tools"), (std::vector<std::string>{"bin"}));
     struct stat st;
     ASSERT_EQ(fstat(proc.get(), &st), 0);
-    edit_record([&](std::string& bytes) {
-        host::detail::RecordedDirectory directory;
-        char* at = bytes.data() + sizeof(host::detail::RecordHeading);
-        std::memcpy(&directory, at, sizeof directory);
+    edit_directories([&](host::detail::RecordedDirectory& directory) {
         directory.device = st.st_dev;
         directory.inode = st.st_ino;
-        directory.changed_seconds = st.st_ctim.tv_sec;
-        directory.changed_nanoseconds = static_cast<std::uint32_t>(st.st_ctim.tv_nsec);
-        std::memcpy(at, &directory, sizeof directory);
+        set_change_time(directory, st);
     });
     EXPECT_EQ(recorded("/proc/self"), std::nullopt);
 }
@@ -260,18 +274,7 @@ TEST_F(DirectoryRecordTest, ARecordIsOfItsOwnDirectoryAlone) {
     // so has no record: it still has none.
     struct stat st;
     ASSERT_EQ(stat((tree() / "Proj/a").c_str(), &st), 0);
-    edit_record([&](std::string& bytes) {
-        host::detail::RecordHeading heading;
-        std::memcpy(&heading, bytes.data(), sizeof heading);
-        for (std::size_t i = 0; i < heading.count; ++i) {
-            host::detail::RecordedDirectory directory;
-            char* at = bytes.data() + sizeof heading + i * sizeof directory;
-            std::memcpy(&directory, at, sizeof directory);
-            directory.changed_seconds = st.st_ctim.tv_sec;
-            directory.changed_nanoseconds = static_cast<std::uint32_t>(st.st_ctim.tv_nsec);
-            std::memcpy(at, &directory, sizeof directory);
-        }
-    });
+    edit_directories([&](host::detail::RecordedDirectory& directory) { set_change_time(directory, st); });
     EXPECT_EQ(recorded("Proj/a"), std::nullopt);
 }
 
