@@ -64,7 +64,7 @@ void make_resume_points() {
         skip_header(index, WhenAbsent::end_quietly);
         for (std::uint64_t next = stretch; !index.at_end();) {
             if (index.pass_plain_run()) {
-                if (index.offset() >= next) {
+                if (index.offset() >= next && !index.at_end()) {
                     hand_point(index);
                     next = index.offset() + stretch;
                 }
