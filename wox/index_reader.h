@@ -57,6 +57,13 @@ public:
         return peek() < 0;
     }
 
+    // True when nothing but blanks is left before the end: an item would
+    // read past it. Takes the blanks, which an item passes over anyway.
+    bool only_blanks_left() {
+        while (peek() == ' ') take();
+        return peek() < 0;
+    }
+
     // The lines read before the last one that can be its ancestors (with
     // Ancestors::kept). Good until the next read.
     const Ancestry& ancestry() const { return ancestry_; }

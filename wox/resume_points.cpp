@@ -59,10 +59,10 @@ void make_resume_points() {
     system.begin_resume_points(handle);
     {
         IndexReader index(handle, system.read_block_size(), LineView{nothing_wanted, 1}, Ancestors::kept);
-        // An index without a drawing ends the program here, as the rebuild
-        // would have ended, with nothing kept.
-        skip_header(index, WhenAbsent::end_quietly);
-        for (std::uint64_t next = stretch; !index.at_end();) {
+        // An index without a drawing gets no points, but is no failure of
+        // the rebuild.
+        bool drawn = pass_header(index);
+        for (std::uint64_t next = stretch; drawn && !index.at_end();) {
             if (index.pass_plain_run()) {
                 if (index.offset() >= next && !index.at_end()) {
                     hand_point(index);

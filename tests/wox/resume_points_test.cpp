@@ -182,6 +182,7 @@ TEST(ResumePoints, WhenARebuildMakesNone) {
         {"shorter than a stretch", drawing(), drawing().size()},
         {"no index", std::nullopt, 40},
         {"no drawing in it", std::string("just a header\r\n"), 1},
+        {"a header that ends in blanks", std::string("a header,   "), 1},
     };
     for (const Case& c : cases) {
         fake::FakePlatform p;
