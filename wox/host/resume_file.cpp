@@ -138,10 +138,11 @@ bool ResumeFile::decode(std::string_view content, host::FileStamp& stamp, std::v
     return from.finished() && !points.empty();
 }
 
-bool ResumeFile::load(int fd) {
+bool ResumeFile::load(int fd, std::uint64_t smallest) {
     std::optional<host::FileStamp> index = host::stamp_of(fd);
+    if (!index || static_cast<std::uint64_t>(index->size) < smallest) return false;
     std::optional<std::string> content = host::read_cache_file(resume_file_name, largest_file);
-    if (!index || !content) return false;
+    if (!content) return false;
     content_ = std::move(*content);
     host::FileStamp stamp;
     if (!decode(content_, stamp, points_) || !(stamp == *index)) points_.clear();

@@ -35,8 +35,9 @@ public:
     // begin(); a failure to write is silent.
     void end(int fd);
 
-    // Using: whether the file holds points for the very index open as `fd`.
-    bool load(int fd);
+    // Using: whether the file holds points for the very index open as `fd`;
+    // an index smaller than `smallest` has none, and the file is not read.
+    bool load(int fd, std::uint64_t smallest);
     bool point_at_or_before(std::uint64_t offset, common::Platform::ResumePoint& point);
     // Line i of the point found last.
     common::Platform::ResumeLine line(std::size_t i) const;

@@ -13,7 +13,8 @@ public:
 
     // A lookup reads at most this much with its ancestry; far enough apart
     // that the file stays small next to the index.
-    std::uint64_t resume_point_stretch() override { return 256 * 1024; }
+    static constexpr std::uint64_t stretch = 256 * 1024;
+    std::uint64_t resume_point_stretch() override { return stretch; }
     void begin_resume_points(common::Handle index) override { points_.begin(index); }
     void add_resume_point(std::uint64_t offset) override { points_.add_point(offset); }
     void add_resume_line(common::Bytes text, std::size_t column) override {
@@ -21,7 +22,8 @@ public:
     }
     void end_resume_points(common::Handle index) override { points_.end(index); }
 
-    bool has_resume_points(common::Handle index) override { return points_.load(index); }
+    // A smaller index has no points: a lookup in it does not look for them.
+    bool has_resume_points(common::Handle index) override { return points_.load(index, stretch); }
     bool resume_point_at_or_before(std::uint64_t offset, ResumePoint& point) override {
         return points_.point_at_or_before(offset, point);
     }

@@ -58,7 +58,7 @@ protected:
 
     bool loads() {
         wox::ResumeFile file;
-        return file.load(open_index());
+        return file.load(open_index(), 0);
     }
 
     fs::path index_;
@@ -74,8 +74,9 @@ TEST_F(ResumeFileTest, PointsAreUsedForTheIndexTheyWereMadeFor) {
     ASSERT_TRUE(fs::exists(resume_file()));
     EXPECT_EQ(fs::status(resume_file()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 
+    EXPECT_FALSE(wox::ResumeFile().load(open_index(), 101)) << "not looked for in a smaller index";
     wox::ResumeFile file;
-    ASSERT_TRUE(file.load(open_index()));
+    ASSERT_TRUE(file.load(open_index(), 100));
     struct Case {
         std::uint64_t offset;
         bool found;
