@@ -55,7 +55,9 @@ def main():
     with tempfile.TemporaryDirectory(dir=scratch) as root:
         index = os.path.join(root, "treeinfo.wox")
         make_drive(root)
-        env = dict(os.environ, WOX_ROOT=root, HOME=root)
+        # What the rebuild keeps for completion, in a folder of the bench's
+        # own (hidden, so the rebuild does not list it).
+        env = dict(os.environ, WOX_ROOT=root, HOME=root, XDG_CACHE_HOME=os.path.join(root, ".cache"))
         env.pop("COMSPEC", None)
         subprocess.run([wox], env=env, cwd=root, capture_output=True, check=True)
         env["WOX_COMPLETE"] = "1"

@@ -28,6 +28,9 @@ draw it, nearly all of it below one top directory as on a large drive, but
 only the target's directories are made on the disk: a million
 real ones would take gigabytes for nothing the jump looks at.
 
+Every index is made by wox's own rebuild, so every jump has the rebuild's
+resume points, in a cache folder of the bench's own.
+
 The trees are made under $JUMP_BENCH_DIR (default $TMPDIR or /tmp) and
 removed at the end; $JUMP_BENCH_SIZES gives other sizes ("1000 5000").
 """
@@ -128,12 +131,22 @@ def make_tree(root, count):
     return paths[1:] + [os.path.dirname(os.path.dirname(target)), os.path.dirname(target), target], target
 
 
-def draw_index(root, count):
+# The interpreter of a rebuild whose drawing is the one generated.
+COPYING_INTERPRETER = """#!/bin/sh
+case "$2" in tree*) cp "$BENCH_DRAWING" "$WOX_ROOT/treeinfo.wox" ;; esac
+"""
+
+
+def draw_index(wox, root, count):
     """An index of `count` directories as a rebuild draws one, nearly all
     below one top directory, as on a large drive, and the target last below
-    another: only the target's own directories are made."""
+    another: only the target's own directories are made. It is put in place
+    by wox's own rebuild, through an interpreter that copies the drawing
+    there, so that it has the rebuild's resume points as a drawn one would."""
     rng = random.Random(count)
-    with open(os.path.join(root, "treeinfo.wox"), "wb") as f:
+    work = os.path.dirname(root)
+    drawing = os.path.join(work, "drawing.wox")
+    with open(drawing, "wb") as f:
         f.write(b"Folder PATH listing\r\nVolume serial number is 0000-0000\r\nC:.\r\n+---DATA\r\n")
         depth = 2
         for i in range(count - 4):
@@ -143,6 +156,13 @@ def draw_index(root, count):
         f.write(b"\\---ZZZ\r\n    \\---OLD\r\n        \\---" + TARGET.upper().encode() + b"\r\n")
     target = os.path.join(root, "zzz", "old", TARGET)
     os.makedirs(target)
+    interpreter = os.path.join(work, "copy-drawing")
+    with open(interpreter, "w") as f:
+        f.write(COPYING_INTERPRETER)
+    os.chmod(interpreter, 0o755)
+    subprocess.run([wox], cwd=root, env=dict(os.environ, WOX_ROOT=root, COMSPEC=interpreter, BENCH_DRAWING=drawing),
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True)
+    os.remove(drawing)
     return target
 
 
@@ -238,6 +258,8 @@ def main():
 
     base = os.environ.get("JUMP_BENCH_DIR") or tempfile.gettempdir()
     work = tempfile.mkdtemp(prefix="wox-jump-bench-", dir=base)
+    # What the rebuilds keep in the cache folder stays in the bench's own.
+    os.environ["XDG_CACHE_HOME"] = os.path.join(work, "cache")
     rows, bare = [], []
     try:
         for count in SIZES:
@@ -259,7 +281,7 @@ def main():
             shutil.rmtree(data_dir)
         root = os.path.join(work, "drive")
         os.mkdir(root)
-        target = draw_index(root, FLOOR_SIZE)
+        target = draw_index(wox, root, FLOOR_SIZE)
         floors = [(shell,) + shell_rounds(shell, prefix, root, target, work, "floor", scanner) for shell in shells]
         shutil.rmtree(root)
     finally:

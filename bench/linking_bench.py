@@ -29,6 +29,9 @@ def main():
     for count in SIZES:
         with tempfile.TemporaryDirectory() as root:
             make_tree(root, count)
+            # The rebuild's resume points go to a cache folder of the
+            # bench's own, hidden from the listing.
+            os.environ["XDG_CACHE_HOME"] = os.path.join(root, ".cache")
             build_index(programs[0][1], root)
             env = dict(os.environ, WOX_ROOT=root)
             env.pop("COMSPEC", None)

@@ -25,6 +25,11 @@ The runs of all alternate, so that a busy machine slows them alike; each
 figure is the median of its runs, and the spread (the interquartile range
 over the median) of wox's runs is shown.
 
+wox looks up as a user has it after a rebuild: each index is put in place
+by wox's own rebuild, through a $COMSPEC that copies the generated drawing
+there, so that the rebuild makes its resume points (in a cache folder inside
+the temporary one) as it would for a drawing of the drive.
+
 Peak memory is measured by bench/peak_memory, which forks the program from a
 process of its own size.
 
@@ -108,6 +113,25 @@ def peak_memory(peak, argv, env):
     return most
 
 
+# The interpreter of the rebuild: the drawing is the one generated.
+COPYING_INTERPRETER = """#!/bin/sh
+case "$2" in tree*) cp "$BENCH_DRAWING" "$WOX_ROOT/treeinfo.wox" ;; esac
+"""
+
+
+def rebuild(wox, root, drawing, env):
+    """Puts `drawing` in place as the index through wox's own rebuild."""
+    interpreter = os.path.join(root, "copy-drawing")
+    if not os.path.exists(interpreter):
+        with open(interpreter, "w") as f:
+            f.write(COPYING_INTERPRETER)
+        os.chmod(interpreter, 0o755)
+    done = subprocess.run([wox], env=dict(env, COMSPEC=interpreter, BENCH_DRAWING=drawing),
+                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if done.returncode != 0:
+        sys.exit(f"the rebuild failed: {done.stderr.decode(errors='replace')}")
+
+
 def tool(path, what):
     if not os.access(path, os.X_OK):
         sys.exit(f"no {path}: build the {what} target, or name it")
@@ -125,13 +149,15 @@ def main():
     rg = shutil.which("rg") or sys.exit("no rg: apt-get install ripgrep")
 
     with tempfile.TemporaryDirectory() as root:
+        drawing = os.path.join(root, "drawing.wox")
         index = os.path.join(root, "treeinfo.wox")
-        env = dict(os.environ, WOX_ROOT=root, COMSPEC="/bin/true")
+        env = dict(os.environ, WOX_ROOT=root, COMSPEC="/bin/true", XDG_CACHE_HOME=os.path.join(root, "cache"))
 
         print(f"{'index':>15} {'wox ms':>8} {'grep ms':>8} {'ratio':>6} {'rg ms':>7} {'ratio':>6} "
               f"{'wox KiB':>8} {'grep KiB':>8}")
         for lines, top, name in ((2222, 1, "2,222"), (LINES, 1, "1,000,000"), (LINES, 2, "1,000,000 deep")):
-            generate_index(index, lines, top)
+            generate_index(drawing, lines, top)
+            rebuild(wox, root, drawing, env)
             wox_run = [wox, "ziptarget"]
             grep_run = ["grep", "-F", "-m1", "ZIPTARGET", index]
             (wox_ms, grep_ms, rg_ms), _ = medians(RUNS, [wox_run, grep_run, [rg, "-F", "-m1", "ZIPTARGET", index]],
@@ -146,7 +172,8 @@ def main():
               f"{'scanner':>7} {'/grep':>6} {'/rg':>6} {'/scanner':>8} {'wox KiB':>8}")
         for top, drawing in ((1, "flat"), (2, "deep")):
             for place, at in PLACES:
-                generate_words_index(index, top, at)
+                generate_words_index(drawing, top, at)
+                rebuild(wox, root, drawing, env)
                 for name in (RARE, COMMON):
                     wanted = "-" + name.upper()
                     wox_run = [wox, name]

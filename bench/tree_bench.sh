@@ -128,7 +128,7 @@ compare() { # WHAT DIR MODE ROUNDS
     printf '\n%-40s %10s %10s %10s\n' "$what, $mode, best of $rounds" "ms" "peak KiB" "ratio"
     report "TREE /A (ours)" "$ours" "$ours_kib" "$ours"
     local took kib
-    read -r took kib < <(best_of "$mode" "$rounds" env WOX_ROOT="$dir" "$wox")
+    read -r took kib < <(best_of "$mode" "$rounds" env WOX_ROOT="$dir" XDG_CACHE_HOME="$work/cache" "$wox")
     report "wox alone (index written, flushed)" "$took" "$kib" "$ours"
     read -r raw raw_kib < <(best_of "$mode" "$rounds" "$raw_walk" "$dir" "$threads")
     report "raw walk, $threads threads, own tables" "$raw" "$raw_kib" "$ours"

@@ -115,6 +115,44 @@ public:
     virtual void close(Handle handle) = 0;
     // How much a sequential reader should fetch at a time.
     virtual std::size_t read_block_size() = 0;
+    // Reads of an open file go on from `offset` bytes into it.
+    virtual IoResult seek(Handle, std::uint64_t) { return IoResult::error(Failure::illegal_function_call); }
+
+    // ---- resume points of the index ----
+    // A lookup can read the index from a point on instead of from its
+    // start: a line start, `offset` bytes into the file, with the lines
+    // above it that can still be an ancestor, `depth` of them. A rebuild
+    // makes them, a platform keeps them with the index's identity, and a
+    // lookup takes them only for that very file. A platform that keeps
+    // none (DOS) leaves these as they are.
+
+    // How far apart the points of an index should be; 0 when none are
+    // kept.
+    virtual std::uint64_t resume_point_stretch() { return 0; }
+    // Points for the index open as `index`, read from its start: each point
+    // first, then its lines, the one nearest the root first. They are kept
+    // only when end_resume_points() comes, and only when the index has not
+    // changed since begin_resume_points().
+    virtual void begin_resume_points(Handle) {}
+    virtual void add_resume_point(std::uint64_t) {}
+    virtual void add_resume_line(Bytes, std::size_t) {}
+    virtual void end_resume_points(Handle) {}
+
+    struct ResumePoint {
+        std::uint64_t offset = 0;
+        std::size_t depth = 0;
+    };
+    struct ResumeLine {
+        Bytes text;
+        std::size_t column = 0;
+    };
+    // Whether points are kept for the very file open as `index`.
+    virtual bool has_resume_points(Handle) { return false; }
+    // The last point at or before `offset`; false when there is none.
+    virtual bool resume_point_at_or_before(std::uint64_t, ResumePoint&) { return false; }
+    // Line i of the point found last, from the root's end; good until the
+    // program ends.
+    virtual ResumeLine resume_line(std::size_t) { return {}; }
 
     // ---- the command interpreter ----
     // The longest command line that reaches the interpreter whole.

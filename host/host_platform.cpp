@@ -64,6 +64,11 @@ common::IoResult HostPlatform::read(common::Handle h, void* buffer, std::size_t 
     }
 }
 
+common::IoResult HostPlatform::seek(common::Handle h, std::uint64_t offset) {
+    if (lseek(h, static_cast<off_t>(offset), SEEK_SET) < 0) return common::IoResult::error(io_failure(errno));
+    return common::IoResult::success(0);
+}
+
 common::IoResult HostPlatform::open_console_device() { return terminal().open_console_device(); }
 
 // What reaches the terminal's screen is tracked; while the terminal is

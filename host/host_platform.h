@@ -35,6 +35,7 @@ public:
     common::IoResult write(common::Handle h, const void* bytes, std::size_t count) override;
     void close(common::Handle h) override;
     std::size_t read_block_size() override { return 64 * 1024; }
+    common::IoResult seek(common::Handle h, std::uint64_t offset) override;
 
     std::size_t longest_command_line() override;
     common::RunOutcome run_command(common::Bytes line) override;

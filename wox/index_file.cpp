@@ -26,4 +26,12 @@ void skip_header(IndexReader& index, WhenAbsent absent) {
     }
 }
 
+bool pass_header(IndexReader& index) {
+    for (LineView item{nullptr, 0}; !is_root_line(item);) {
+        if (index.only_blanks_left()) return false;
+        item = index.read_item();
+    }
+    return true;
+}
+
 }  // namespace wox

@@ -22,4 +22,8 @@ common::Handle open_index(WhenAbsent absent = WhenAbsent::fail);
 // file"), or, with WhenAbsent::end_quietly, ends the program normally.
 void skip_header(IndexReader& index, WhenAbsent absent = WhenAbsent::fail);
 
+// Passes the header as skip_header() does; false, with nothing failed or
+// ended, when the index ends first.
+bool pass_header(IndexReader& index);
+
 }  // namespace wox

@@ -46,13 +46,15 @@ std::uint64_t* mark_words(std::size_t block) {
 
 }  // namespace
 
-IndexReader::IndexReader(common::Handle handle, std::size_t block, LineView wanted, Ancestors ancestors)
+IndexReader::IndexReader(common::Handle handle, std::size_t block, LineView wanted, Ancestors ancestors,
+                         std::uint64_t offset)
     : handle_(handle),
       capacity_(block),
       storage_(common::string_space().allocate(block + data_alignment)),
       buffer_(before_aligned(storage_)),
       marks_{mark_words(block), mark_words(block)},
       wanted_{wanted.data, wanted.size},
+      before_buffer_(offset),
       ancestors_(ancestors) {}
 
 IndexReader::~IndexReader() {
@@ -79,6 +81,7 @@ bool IndexReader::refill() {
     keep_last_line();
     common::IoResult r = common::platform().read(handle_, buffer_ + 1, capacity_);
     if (!r.ok) common::fail(r.failure);
+    before_buffer_ += len_ - 1;
     pos_ = 1;
     len_ = 1 + r.value;
     if (r.value == 0) ended_ = true;
@@ -87,6 +90,7 @@ bool IndexReader::refill() {
 
 void IndexReader::end_here() {
     ended_ = true;
+    before_buffer_ += pos_ - 1;
     pos_ = len_ = 1;
 }
 

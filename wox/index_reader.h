@@ -31,10 +31,12 @@ enum class Ancestors { kept, not_needed };
 
 class IndexReader {
 public:
-    // Reads from an open handle a block of `block` bytes at a time. A line
-    // can only match where a hyphen is followed by `wanted` (not empty),
-    // whose bytes must outlive the reader.
-    IndexReader(common::Handle handle, std::size_t block, LineView wanted, Ancestors ancestors);
+    // Reads from an open handle a block of `block` bytes at a time, from
+    // `offset` bytes into its file on. A line can only match where a hyphen
+    // is followed by `wanted` (not empty), whose bytes must outlive the
+    // reader.
+    IndexReader(common::Handle handle, std::size_t block, LineView wanted, Ancestors ancestors,
+                std::uint64_t offset = 0);
     ~IndexReader();
     IndexReader(const IndexReader&) = delete;
     IndexReader& operator=(const IndexReader&) = delete;
@@ -55,9 +57,23 @@ public:
         return peek() < 0;
     }
 
+    // True when nothing but blanks is left before the end: an item would
+    // read past it. Takes the blanks, which an item passes over anyway.
+    bool only_blanks_left() {
+        while (peek() == ' ') take();
+        return peek() < 0;
+    }
+
     // The lines read before the last one that can be its ancestors (with
     // Ancestors::kept). Good until the next read.
     const Ancestry& ancestry() const { return ancestry_; }
+
+    // A line that stood before the reader's start and can be an ancestor of
+    // what it reads, given in the order they stood, before the first read.
+    void take_earlier_ancestor(LineView line, std::size_t column) { ancestry_.keep(line, column); }
+
+    // How far into the file the next read begins.
+    std::uint64_t offset() const { return before_buffer_ + (pos_ - 1); }
 
 private:
     static constexpr char end_of_file_mark = 26;  // Ctrl-Z
@@ -80,6 +96,7 @@ private:
     Wanted wanted_;
     std::size_t pos_ = 1;
     std::size_t len_ = 1;
+    std::uint64_t before_buffer_;  // the file's bytes that came before the buffer's
     bool ended_ = false;
 
     Ancestors ancestors_;

@@ -2,6 +2,7 @@
 
 #include "common/command.h"
 #include "common/frame.h"
+#include "wox/first_match.h"
 #include "wox/index_file.h"
 #include "wox/index_reader.h"
 #include "wox/jump_path.h"
@@ -11,21 +12,13 @@ namespace wox {
 
 using common::Text;
 
-namespace {
-
-[[noreturn]] void report_no_match() {
+void report_no_match() {
     // "Mo", not "No", is meant: the message has always read so.
     common::run_command(Text("Echo Mo Match Found"));
     common::normal_end(common::status_not_done);
 }
 
-}  // namespace
-
-void look_up(const Text& tail, Reading reading) {
-    LineView wanted{tail.data(), tail.length()};
-    IndexReader index(open_index(), common::platform().read_block_size(), wanted, Ancestors::kept);
-    skip_header(index);
-
+void jump_to_first_match(IndexReader& index, LineView wanted, Reading reading) {
     for (;;) {
         // Most lines cannot match: they only join the ancestry, in bulk.
         if (reading == Reading::in_runs && index.pass_plain_run() && index.at_end()) report_no_match();
@@ -38,6 +31,15 @@ void look_up(const Text& tail, Reading reading) {
         }
         if (index.at_end()) report_no_match();
     }
+}
+
+void look_up(const Text& tail, Reading reading) {
+    LineView wanted{tail.data(), tail.length()};
+    common::Handle handle = open_index();
+    if (common::platform().has_resume_points(handle)) look_up_from_resume_point(handle, wanted, reading);
+    IndexReader index(handle, common::platform().read_block_size(), wanted, Ancestors::kept);
+    skip_header(index);
+    jump_to_first_match(index, wanted, reading);
 }
 
 }  // namespace wox

@@ -40,6 +40,51 @@ common::IoResult FakePlatform::read(common::Handle h, void* buffer, std::size_t 
     return common::IoResult::success(n);
 }
 
+common::IoResult FakePlatform::seek(common::Handle h, std::uint64_t offset) {
+    OpenFile& f = handles_.at(h);
+    seeks.push_back(offset);
+    f.position = std::min<std::size_t>(offset, f.content.size());
+    return common::IoResult::success(0);
+}
+
+// A file's identity here is its content: points are kept for the content
+// the rebuild read, and used only while the file still holds it.
+void FakePlatform::begin_resume_points(common::Handle h) {
+    making_for_ = handles_.at(h).content;
+    made_.clear();
+}
+
+void FakePlatform::add_resume_point(std::uint64_t offset) { made_.push_back(KeptPoint{offset, {}}); }
+
+void FakePlatform::add_resume_line(common::Bytes text, std::size_t column) {
+    made_.back().chain.push_back(KeptLine{std::string(text.data, text.size), column});
+}
+
+void FakePlatform::end_resume_points(common::Handle h) {
+    if (!making_for_ || *making_for_ != handles_.at(h).content || made_.empty()) return;
+    resume_points = made_;
+    resume_points_for = making_for_;
+}
+
+bool FakePlatform::has_resume_points(common::Handle h) {
+    return resume_points_for && *resume_points_for == handles_.at(h).content && !resume_points.empty();
+}
+
+bool FakePlatform::resume_point_at_or_before(std::uint64_t offset, common::Platform::ResumePoint& point) {
+    resume_asks.push_back(offset);
+    found_ = nullptr;
+    for (const KeptPoint& p : resume_points)
+        if (p.offset <= offset) found_ = &p;
+    if (!found_) return false;
+    point = {found_->offset, found_->chain.size()};
+    return true;
+}
+
+common::Platform::ResumeLine FakePlatform::resume_line(std::size_t i) {
+    const KeptLine& line = found_->chain.at(i);
+    return {{line.text.data(), line.text.size()}, line.column};
+}
+
 common::IoResult FakePlatform::open_console_device() {
     common::Handle h = next_handle_++;
     handles_[h] = OpenFile{{}, 0, true};

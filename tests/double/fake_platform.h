@@ -49,6 +49,24 @@ public:
     std::size_t text_storage_size = 1 << 20;
     // The memory claim at start-up fails with this, when set.
     std::optional<common::Failure> claim_failure;
+    // How far apart a rebuild makes resume points; 0, none are kept.
+    std::uint64_t resume_stretch = 0;
+
+    // ---- resume points, made by a rebuild or set up by the test ----
+    struct KeptLine {
+        std::string text;
+        std::size_t column;
+    };
+    struct KeptPoint {
+        std::uint64_t offset;
+        std::vector<KeptLine> chain;  // from the root's end
+    };
+    // Kept for the index whose content was this when it was read.
+    std::vector<KeptPoint> resume_points;
+    std::optional<std::string> resume_points_for;
+    // Where a lookup asked for the point before, and where it read from.
+    std::vector<std::uint64_t> resume_asks;
+    std::vector<std::uint64_t> seeks;
 
     // ---- what the program did ----
     std::string stdout_text;            // direct_output
@@ -81,6 +99,15 @@ public:
     common::IoResult write(common::Handle h, const void* bytes, std::size_t count) override;
     void close(common::Handle h) override;
     std::size_t read_block_size() override { return block_size; }
+    common::IoResult seek(common::Handle h, std::uint64_t offset) override;
+    std::uint64_t resume_point_stretch() override { return resume_stretch; }
+    void begin_resume_points(common::Handle h) override;
+    void add_resume_point(std::uint64_t offset) override;
+    void add_resume_line(common::Bytes text, std::size_t column) override;
+    void end_resume_points(common::Handle h) override;
+    bool has_resume_points(common::Handle h) override;
+    bool resume_point_at_or_before(std::uint64_t offset, common::Platform::ResumePoint& point) override;
+    common::Platform::ResumeLine resume_line(std::size_t i) override;
     std::size_t longest_command_line() override { return longest_command_line_size; }
     common::RunOutcome run_command(common::Bytes line) override;
     void direct_output(char c) override { stdout_text += c; }
@@ -104,6 +131,9 @@ private:
     };
     std::map<common::Handle, OpenFile> handles_;
     common::Handle next_handle_ = 5;
+    std::optional<std::string> making_for_;  // the content being read for points
+    std::vector<KeptPoint> made_;
+    const KeptPoint* found_ = nullptr;
     std::vector<char> storage_;
     void console_device_put(char c);
 };

@@ -13,6 +13,7 @@
 #include "wox/candidates.h"
 #include "wox/host/shell_handback.h"
 #include "wox/host/shown_candidates.h"
+#include "wox/host/wox_platform.h"
 
 constexpr host::About about = {"wox",
                                "Usage: wox [NAME]\n"
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
     const int handback = wox::take_handback_descriptor();
     const std::string started_in = host::working_directory();
     // Whatever the outcome, a cd that has run keeps its effect.
-    host::HostPlatform platform(
+    wox::WoxPlatform platform(
         argc, argv, [&] { return wox::hand_back_directory(started_in, handback, platform.drive_root()); });
     common::run_program(platform, common::this_program);
 }

@@ -1,6 +1,7 @@
 """What the end-to-end tests share: the built programs, a generated drive,
 and an independent model of the listing and the lookup to check wox by."""
 
+import atexit
 import os
 import random
 import select
@@ -134,6 +135,11 @@ def read_terminal(terminal: int, until: bytes = None, timeout=30.0) -> bytes:
 
 # Directories come and go far faster in memory than on a disk.
 SCRATCH = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
+
+# What a rebuild keeps in the user's cache folder goes into one of this
+# run's own, never the real one.
+os.environ["XDG_CACHE_HOME"] = tempfile.mkdtemp(prefix="wox-cache-", dir=SCRATCH)
+atexit.register(shutil.rmtree, os.environ["XDG_CACHE_HOME"], True)
 
 
 # A command interpreter that records only the line it is handed after "/C".
