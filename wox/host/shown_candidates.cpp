@@ -3,11 +3,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "host/capitals.h"
 #include "host/interpreter/drive.h"
+#include "host/signals.h"
 #include "host/system_io.h"
 
 namespace wox {
@@ -61,8 +66,38 @@ std::string stored_spelling(std::string_view candidate, std::string_view stored_
     return drawn_at == end ? spelled : std::string(candidate);
 }
 
+namespace {
+
+// Calls `make(i)` for every i below `count`, shared out among up to
+// `threads` threads (the caller's own among them) when there are enough.
+template <class Make>
+void side_by_side(std::size_t count, unsigned threads, Make make) {
+    constexpr std::size_t worth_threads = 1024;
+    constexpr std::size_t at_once = 64;
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t first; (first = next.fetch_add(at_once)) < count;)
+            for (std::size_t i = first; i < std::min(first + at_once, count); ++i) make(i);
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; count >= worth_threads && t < threads; ++t) {
+        try {
+            helpers.emplace_back([&] {
+                host::keep_signals_off_this_thread();
+                work();
+            });
+        } catch (const std::system_error&) {
+            break;  // the threads there are do it all
+        }
+    }
+    work();
+    for (std::thread& helper : helpers) helper.join();
+}
+
+}  // namespace
+
 ShownCandidates::ShownCandidates(std::string drive_root, std::string home, unsigned threads)
-    : directories_(std::move(drive_root), threads), home_(std::move(home)) {}
+    : directories_(std::move(drive_root), threads), home_(std::move(home)), threads_(threads) {}
 
 std::string ShownCandidates::shown(const std::vector<std::string_view>& lines) {
     std::vector<std::string_view> names, paths;
@@ -74,32 +109,49 @@ std::string ShownCandidates::shown(const std::vector<std::string_view>& lines) {
         paths.push_back(tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1));
     }
     directories_.find(paths);
-    std::string out, found, line;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!directories_.found(i, found)) continue;
-        // The core offers only names the listing draws; their spellings as
-        // stored differ from them in letters alone.
-        line = stored_spelling(names[i], std::string_view(found).substr(found.rfind('/') + 1));
-        line += '\t';
-        line += as_prompts_show(found);
+    // Each line on its own, side by side, then in their order.
+    std::vector<std::optional<std::string>> made(lines.size());
+    side_by_side(lines.size(), threads_, [&](std::size_t i) { made[i] = shown_line(i, names[i]); });
+    std::size_t size = 0;
+    for (const std::optional<std::string>& line : made) size += line ? line->size() + 1 : 0;
+    std::string out;
+    out.reserve(size);
+    shown_lines_.reserve(shown_lines_.size() + made.size());
+    for (std::optional<std::string>& line : made) {
+        if (!line) continue;
         // Twins drawn on lines of their own may come out as one directory:
         // it is offered once.
-        if (shown_lines_.insert(line).second) {
-            out += line;
+        auto [kept, first_time] = shown_lines_.insert(std::move(*line));
+        if (first_time) {
+            out += *kept;
             out += '\n';
         }
     }
     return out;
 }
 
-std::string_view ShownCandidates::as_prompts_show(const std::string& path) {
-    if (home_.empty() || home_ == "/") return path;
-    if (path == home_) return "~";
-    if (path.compare(0, home_.size(), home_) == 0 && path[home_.size()] == '/') {
-        shown_path_.assign(1, '~').append(path, home_.size());
-        return shown_path_;
+std::optional<std::string> ShownCandidates::shown_line(std::size_t i, std::string_view name) const {
+    std::string found;
+    if (!directories_.found(i, found)) return std::nullopt;
+    // The core offers only names the listing draws; their spellings as
+    // stored differ from them in letters alone.
+    std::string line = stored_spelling(name, std::string_view(found).substr(found.rfind('/') + 1));
+    line += '\t';
+    append_as_prompts_show(found, line);
+    return line;
+}
+
+void ShownCandidates::append_as_prompts_show(const std::string& path, std::string& line) const {
+    if (home_.empty() || home_ == "/" || path.compare(0, home_.size(), home_) != 0) {
+        line += path;
+    } else if (path.size() == home_.size()) {
+        line += '~';
+    } else if (path[home_.size()] == '/') {
+        line += '~';
+        line.append(path, home_.size());
+    } else {
+        line += path;
     }
-    return path;
 }
 
 namespace {

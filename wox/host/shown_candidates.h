@@ -8,7 +8,8 @@
 //
 // A list may hold thousands of names, far too many to look up one path
 // at a time while the shell waits: the paths are found together
-// (host/interpreter/twins_at_once.h), a batch of lines at a time.
+// (host/interpreter/twins_at_once.h), a batch of lines at a time, and the
+// lines made side by side by as many threads, then shown in their order.
 #pragma once
 
 #include <cstddef>
@@ -32,11 +33,12 @@ public:
     std::string shown(const std::vector<std::string_view>& lines);
 
 private:
-    std::string_view as_prompts_show(const std::string& path);
+    std::optional<std::string> shown_line(std::size_t i, std::string_view name) const;
+    void append_as_prompts_show(const std::string& path, std::string& line) const;
 
     host::TwinsAtOnce directories_;
     std::string home_;
-    std::string shown_path_;
+    unsigned threads_;
     std::unordered_set<std::string> shown_lines_;
 };
 
