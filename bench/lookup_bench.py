@@ -170,7 +170,7 @@ def main():
         print(f"1,000,000 lines, medians of {CASE_RUNS} alternating runs; ratios are wox's time over the tool's")
         print(f"{'drawing':>7} {'name':>6} {'match':>6} {'wox ms':>7} {'spread':>6} {'grep':>6} {'rg':>6} "
               f"{'scanner':>7} {'/grep':>6} {'/rg':>6} {'/scanner':>8} {'wox KiB':>8}")
-        for top, drawing in ((1, "flat"), (2, "deep")):
+        for top, shape in ((1, "flat"), (2, "deep")):
             for place, at in PLACES:
                 generate_words_index(drawing, top, at)
                 rebuild(wox, root, drawing, env)
@@ -180,7 +180,7 @@ def main():
                     (wox_ms, grep_ms, rg_ms, scan_ms), spread = medians(CASE_RUNS, [
                         wox_run, ["grep", "-F", "-m1", "-e", wanted, index], [rg, "-F", "-m1", "-e", wanted, index],
                         [scanner, name.upper(), index]], env)
-                    print(f"{drawing:>7} {name:>6} {place:>6} {wox_ms:>7.2f} {spread:>6.0%} {grep_ms:>6.2f} "
+                    print(f"{shape:>7} {name:>6} {place:>6} {wox_ms:>7.2f} {spread:>6.0%} {grep_ms:>6.2f} "
                           f"{rg_ms:>6.2f} {scan_ms:>7.2f} {wox_ms / grep_ms:>6.2f} {wox_ms / rg_ms:>6.2f} "
                           f"{wox_ms / scan_ms:>8.2f} {peak_memory(peak, wox_run, env):>8}")
 
