@@ -278,6 +278,8 @@ def host_wox(root, tail, comspec=None):
     recording COMSPEC, the command lines it handed over."""
     env = {k: v for k, v in os.environ.items() if k != "COMSPEC"}
     env["WOX_ROOT"] = root
+    # What a rebuild keeps for later runs stays with the fixture.
+    env["XDG_CACHE_HOME"] = os.path.abspath(os.path.join(root, "..", "cache"))
     log = os.path.join(root, "..", "host_commands.txt")
     if comspec:
         env["COMSPEC"] = comspec
