@@ -137,9 +137,14 @@ def read_terminal(terminal: int, until: bytes = None, timeout=30.0) -> bytes:
 SCRATCH = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
 
 # What a rebuild keeps in the user's cache folder goes into one of this
-# run's own, never the real one.
-os.environ["XDG_CACHE_HOME"] = tempfile.mkdtemp(prefix="wox-cache-", dir=SCRATCH)
-atexit.register(shutil.rmtree, os.environ["XDG_CACHE_HOME"], True)
+# run's own, never the real one; so do the settings, data and state that
+# the shells under test keep (fish, elvish and xonsh write there), and the
+# user's own exclusions are never read.
+_USER_FOLDERS = tempfile.mkdtemp(prefix="wox-user-", dir=SCRATCH)
+atexit.register(shutil.rmtree, _USER_FOLDERS, True)
+for _name in ("CACHE", "CONFIG", "DATA", "STATE"):
+    os.environ[f"XDG_{_name}_HOME"] = os.path.join(_USER_FOLDERS, _name.lower())
+    os.makedirs(os.environ[f"XDG_{_name}_HOME"])
 
 
 # A command interpreter that records only the line it is handed after "/C".
