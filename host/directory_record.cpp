@@ -4,8 +4,10 @@
 #include <sys/mman.h>
 #include <sys/statfs.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -85,6 +87,20 @@ bool trusted_device(dev_t device, const std::string& path) {
 
 RecordedDirectory key_of(const struct stat& st) {
     return {st.st_dev, st.st_ino, st.st_ctim.tv_sec, static_cast<std::uint32_t>(st.st_ctim.tv_nsec), 0, 0};
+}
+
+// All `size` bytes from the start of `fd`, and not one more: a file that
+// changed size since it was measured is not taken.
+bool read_exactly(int fd, char* into, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        ssize_t n = pread(fd, into + got, size - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<std::size_t>(n);
+    }
+    char more;
+    return pread(fd, &more, 1, static_cast<off_t>(size)) == 0;
 }
 
 }  // namespace
@@ -188,8 +204,10 @@ DirectoryRecord::~DirectoryRecord() {
     if (mapped_ != nullptr) munmap(const_cast<char*>(mapped_), mapped_size_);
 }
 
-// Mapped, not read: a copy would cost a fresh page of memory for every
-// 4 KB of it, which is the most of what the load costs.
+// Read into memory made whole in one call: a fresh page taken one fault
+// at a time is most of what a load costs. Not the file mapped: one cut
+// short while mapped would end the program at the first page past its
+// end.
 void DirectoryRecord::load() {
     HeldDescriptor file(open_cache_file(file_name));
     struct stat st;
@@ -197,10 +215,11 @@ void DirectoryRecord::load() {
         static_cast<std::uint64_t>(st.st_size) > most_bytes)
         return;
     auto size = static_cast<std::size_t>(st.st_size);
-    void* at = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.get(), 0);
+    void* at = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (at == MAP_FAILED) return;
     mapped_ = static_cast<const char*>(at);
     mapped_size_ = size;
+    if (!read_exactly(file.get(), static_cast<char*>(at), size)) return;
     Heading heading;
     std::memcpy(&heading, mapped_, sizeof heading);
     std::size_t rest = size - sizeof heading;
