@@ -73,9 +73,11 @@ function __wox_pick {
     \builtin cd -- "$wox_choice" || \builtin return
 }
 
-# Completion under a name of the user's: bash-completion knows only wox's,
-# so its function is loaded here on first use (the file lies beside this
-# one in the source tree, in bash-completion's folder once installed).
+# Completion, whatever the name: bash-completion knows only wox's, and
+# finds it only in its own folders, which an install under another prefix
+# is not in; so its function is loaded here on first use (the file lies
+# beside this one in the source tree, in bash-completion's folder once
+# installed).
 __wox_integration_dir=${BASH_SOURCE[0]-}
 __wox_integration_dir=${__wox_integration_dir%/*}
 function __wox_complete {
@@ -110,7 +112,7 @@ function __wox_define {
     if \builtin test -n "${ZSH_VERSION-}"; then
         # compdef is there once compinit has run.
         if \builtin whence compdef >/dev/null 2>&1; then compdef _wox "$wox_name"; fi
-    elif \builtin test "$wox_name" != wox; then
+    else
         \builtin complete -F __wox_complete "$wox_name"
     fi
 }

@@ -3,6 +3,7 @@ fzf, the command under a name of the user's own, and fish at Ctrl-Z or
 with a cd function of the user's. Each in the shells it concerns, through
 real shells, most of them in a pseudo-terminal."""
 
+import itertools
 import os
 import shutil
 import signal
@@ -204,16 +205,19 @@ class NameOfTheUsers(TerminalDrive):
         """Each shell's completion asked for the user's name."""
         offered = "zig\tzip\tzipper"
         checks = {
-            "bash": ("complete -p j >/dev/null && COMP_LINE='j zi' COMP_POINT=4 COMP_WORDS=(j zi) COMP_CWORD=1 "
-                     "&& __wox_complete j zi j && IFS=$'\\t' && echo \"OFFERED<${COMPREPLY[*]}>\""),
+            "bash": ("complete -p {0} >/dev/null && COMP_LINE='{0} zi' COMP_POINT=${{#COMP_LINE}} "
+                     "COMP_WORDS=({0} zi) COMP_CWORD=1 "
+                     "&& __wox_complete {0} zi {0} && IFS=$'\\t' && echo \"OFFERED<${{COMPREPLY[*]}}>\""),
             "fish": (f"source {fish_quote(os.path.join(SHELL_SOURCE, 'completion', 'wox.fish'))}; "
-                     "echo OFFERED\\<(complete -C 'j zi' | string replace -r '\\t.*' '' | string join \\t)\\>"),
+                     "echo OFFERED\\<(complete -C '{0} zi' | string replace -r '\\t.*' '' | string join \\t)\\>"),
         }
-        for name, line in checks.items():
+        # wox's own name too: bash-completion would look for it only in its
+        # own folders, not beside an install under another prefix.
+        for (name, line), command in itertools.product(checks.items(), ("j", "wox")):
             if WANTED not in (None, name):
                 continue
-            with self.subTest(shell=name):
-                run, _ = self.session(SHELL_NAMED[name], "j", line)
+            with self.subTest(shell=name, command=command):
+                run, _ = self.session(SHELL_NAMED[name], command, line.format(command))
                 self.assertIn(f"OFFERED<{offered}>".encode(), run.stdout, run.stderr)
         # Elsewhere the shell's own table names the completion for j.
         registered = {
