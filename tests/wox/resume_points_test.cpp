@@ -146,6 +146,20 @@ TEST(ResumePoints, WhereTheMatchLiesAgainstThePoints) {
     EXPECT_TRUE(miss.seeks.empty()) << "no second reading after a miss";
 }
 
+// A match before every point is read again from the file's start, with the
+// header passed as items once more: read as lines, a quoted item that holds
+// a drawn line would match first, and lead elsewhere.
+TEST(ResumePoints, AMatchBeforeEveryPointPassesTheHeaderAgain) {
+    std::string index = drawing();
+    index.replace(0, header.size(), "\"Directory tree of drive C:\r\n+---B00.\r\n\"\r\nC:.\r\n");
+    Kept kept = rebuild(index, 150, 64);
+    ASSERT_FALSE(kept.points.empty());
+    Lookup l = look_up(index, kept, "B00.", 512);
+    EXPECT_EQ(l.outcome.command, "cd\\A0.\\B00.");
+    EXPECT_EQ(model::describe(l.outcome), model::describe(model::look_up(index, "B00.")));
+    EXPECT_EQ(l.seeks, std::vector<std::uint64_t>{0});
+}
+
 // An index changed after its rebuild is read in one pass, as if it had no
 // points: the points of the old one would lead into the middle of lines.
 TEST(ResumePoints, AChangedIndexIsReadInOnePass) {
