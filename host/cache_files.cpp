@@ -41,10 +41,6 @@ void make_folders(const std::string& path) {
     mkdir(path.c_str(), 0700);
 }
 
-bool before(const timespec& a, const timespec& b) {
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
 }  // namespace
 
 std::optional<std::string> cache_folder() {
@@ -105,6 +101,16 @@ bool FileStamp::operator==(const FileStamp& other) const {
            same_time(modified, other.modified) && same_time(changed, other.changed);
 }
 
+timespec coarse_clock() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now;
+}
+
+bool settled(const timespec& changed, const timespec& now) {
+    return changed.tv_sec < now.tv_sec || (changed.tv_sec == now.tv_sec && changed.tv_nsec < now.tv_nsec);
+}
+
 std::optional<FileStamp> stamp_of(int fd) {
     struct stat st;
     if (fstat(fd, &st) != 0) return std::nullopt;
@@ -119,9 +125,7 @@ std::optional<FileStamp> settled_stamp_of(int fd) {
     constexpr int most_waits = 100;
     constexpr timespec pause{0, 1'000'000};
     for (int waits = 0;; ++waits) {
-        timespec now;
-        if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) return std::nullopt;
-        if (before(stamp->changed, now)) return stamp;
+        if (settled(stamp->changed, coarse_clock())) return stamp;
         if (waits == most_waits) return std::nullopt;
         nanosleep(&pause, nullptr);
     }

@@ -27,7 +27,7 @@ std::optional<std::string> cache_folder();
 std::optional<std::string> read_cache_file(const std::string& name, std::size_t most);
 
 // Cache file `name` open for reading when it can be trusted, for a reader
-// that maps it rather than copy it; -1 otherwise.
+// that reads it its own way; -1 otherwise.
 int open_cache_file(const std::string& name);
 
 // Makes `content` the cache file `name`, 0600 in the folder (made 0700 when
@@ -45,6 +45,14 @@ struct FileStamp {
 
     bool operator==(const FileStamp& other) const;
 };
+
+// The coarse clock, which stamps the changes of files (CLOCK_REALTIME_COARSE).
+timespec coarse_clock();
+
+// Whether a file whose change time is `changed` is settled at `now`, a
+// reading of the coarse clock: the clock has passed its change time, so any
+// later change gives the file a later one (see settled_stamp_of).
+bool settled(const timespec& changed, const timespec& now);
 
 // The stamp of the open file or directory `fd`; nothing when fstat fails.
 std::optional<FileStamp> stamp_of(int fd);

@@ -46,10 +46,6 @@ bool keeps_change_times(const struct statfs& fs) {
     }
 }
 
-bool before(const timespec& a, const timespec& b) {
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
 bool matters(const dirent64& entry) {
     if (entry.d_type != DT_DIR && entry.d_type != DT_UNKNOWN) return false;
     std::string_view name = entry.d_name;
@@ -109,15 +105,9 @@ bool detail::RecordedDirectory::operator<(const RecordedDirectory& other) const 
     return std::pair(device, inode) < std::pair(other.device, other.inode);
 }
 
-timespec DirectoryRecorder::coarse_clock() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    return now;
-}
-
 bool DirectoryRecorder::begin(int fd) {
     struct stat st;
-    if (fstat(fd, &st) != 0 || !before(st.st_ctim, clock_())) return false;
+    if (fstat(fd, &st) != 0 || !settled(st.st_ctim, clock_())) return false;
     if (!device_known_ || st.st_dev != device_) {
         struct statfs fs;
         device_ = st.st_dev;

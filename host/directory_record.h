@@ -34,6 +34,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/cache_files.h"
+
 namespace host {
 
 namespace detail {
@@ -66,8 +68,7 @@ class DirectoryRecorder {
 public:
     // The coarse clock that stamps changes.
     using Clock = timespec (*)();
-    static timespec coarse_clock();
-    explicit DirectoryRecorder(Clock clock = coarse_clock) : clock_(clock) {}
+    explicit DirectoryRecorder(Clock clock = host::coarse_clock) : clock_(clock) {}
 
     // Begins the record of the directory open as `fd`, before any of it is
     // read; false when it cannot be trusted, and then nothing is kept of it.

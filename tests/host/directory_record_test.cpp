@@ -38,10 +38,6 @@ timespec clock_now(clockid_t clock) {
     return now;
 }
 
-bool before(const timespec& a, const timespec& b) {
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
 // A tree in memory where there is one (tmpfs keeps change times as the
 // record needs), with the cache folder the base fixture gives the test.
 class DirectoryRecordTest : public fake::TempTreeTest {
@@ -72,7 +68,7 @@ protected:
     // as a tree does that was not just made.
     static void settle() {
         timespec made = clock_now(CLOCK_REALTIME);
-        while (!before(made, clock_now(CLOCK_REALTIME_COARSE))) usleep(1000);
+        while (!host::settled(made, host::coarse_clock())) usleep(1000);
     }
 
     // A rebuild's walk of the tree, or of the directory `relative` in it,
