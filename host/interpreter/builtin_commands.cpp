@@ -83,9 +83,7 @@ std::string bad_tree_argument(std::string_view rest) {
     }
 }
 
-int directory_record_fd = -1;
-
-int tree(const std::string& arguments) {
+int tree(const std::string& arguments, int record_fd) {
     if (std::string bad = bad_tree_argument(arguments); !bad.empty()) {
         say_message(bad.c_str());
         return 1;
@@ -93,7 +91,7 @@ int tree(const std::string& arguments) {
     // Every rebuild, by hand or by the timer, leaves out what the user asks;
     // patterns that cannot be read are said, and the tree drawn without them.
     WalkSettings settings;
-    settings.record_fd = directory_record_fd;
+    settings.record_fd = record_fd;
     std::string unreadable;
     settings.exclusions = Exclusions::from_user_settings(&unreadable);
     if (!unreadable.empty()) say_message(("Exclusions not readable - " + unreadable).c_str());
@@ -105,13 +103,11 @@ int tree(const std::string& arguments) {
 
 }  // namespace
 
-void send_directory_record_to(int fd) { directory_record_fd = fd; }
-
-int run_builtin_command(const CommandLine& command, const Drive& drive) {
+int run_builtin_command(const CommandLine& command, const Drive& drive, int record_fd) {
     if (command.name.empty()) return 0;
     if (command.name == "ECHO") return echo(command.arguments);
     if (command.changes_directory()) return change_directory(command.arguments, drive);
-    if (command.name == "TREE") return tree(command.arguments);
+    if (command.draws_tree()) return tree(command.arguments, record_fd);
     say_message("Bad command or file name");
     return 1;
 }

@@ -7,12 +7,10 @@
 namespace host {
 
 // Runs one command in this process: output on standard output, messages on
-// standard error. Returns the exit status, 0 when it went well.
-int run_builtin_command(const CommandLine& command, const Drive& drive);
-
-// Where a TREE run here writes the record of the directories it read, for
-// the process that runs it to keep once the listing is kept.
-void send_directory_record_to(int fd);
+// standard error. Returns the exit status, 0 when it went well. A TREE
+// writes the record of the directories it read into `record_fd` (none when
+// -1), for the process that runs it to keep once the listing is kept.
+int run_builtin_command(const CommandLine& command, const Drive& drive, int record_fd = -1);
 
 // A message the way the interpreter shows its own, on standard error.
 void say_message(const char* text);

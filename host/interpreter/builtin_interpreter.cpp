@@ -44,8 +44,7 @@ bool run_here(const CommandLine& command, const Drive& drive) {
     if (getppid() != parent) _exit(1);
     signals_as_found();
     if (output_fd >= 0) dup2(output_fd, STDOUT_FILENO);
-    send_directory_record_to(record_fd);
-    _exit(run_builtin_command(command, drive));
+    _exit(run_builtin_command(command, drive, record_fd));
 }
 
 // Until the child has gone: its end of `alive` closes with it. An end
@@ -103,7 +102,7 @@ common::RunOutcome run_builtin(std::string_view line, const Drive& drive) {
     }
     // A listing's record of the directories it read (host/directory_record.h)
     // comes back here, and is kept with the listing or not at all.
-    HeldDescriptor record(memfd_create("wox-directories", MFD_CLOEXEC));
+    HeldDescriptor record(command.draws_tree() ? memfd_create("wox-directories", MFD_CLOEXEC) : -1);
     int alive[2];
     if (pipe2(alive, O_CLOEXEC) != 0) {
         int error = errno;

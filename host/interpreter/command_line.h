@@ -16,6 +16,8 @@ struct CommandLine {
     // CD, or its long name CHDIR: the one command that takes its line as it
     // stands and runs in wox itself.
     bool changes_directory() const { return name == "CD" || name == "CHDIR"; }
+    // TREE: the listing, which reads every directory it draws.
+    bool draws_tree() const { return name == "TREE"; }
 };
 
 // The name ends at the first delimiter, so "cd\" and "tree/a>x" need no
