@@ -2,17 +2,26 @@
 // from the index's start.
 #pragma once
 
+#include <cstdint>
+
 #include "common/platform.h"
 #include "wox/index_reader.h"
 #include "wox/lookup.h"
 
 namespace wox {
 
-// The no-match message, and the end with status 1.
-[[noreturn]] void report_no_match();
+// The first matching line, and where in the file it begins.
+struct FirstMatch {
+    IndexLine line;
+    std::uint64_t at;
+};
 
-// Reads on to the first matching line and takes the user there, the lines
-// that can be its ancestors kept on the way.
+// Reads on to the first matching line, the lines that can be its ancestors
+// kept on the way where the reader keeps them. No match ends the program,
+// with the no-match message.
+FirstMatch read_to_first_match(IndexReader& index, LineView wanted, Reading reading);
+
+// Reads on to the first matching line and takes the user there.
 [[noreturn]] void jump_to_first_match(IndexReader& index, LineView wanted, Reading reading);
 
 // The lookup for an index open as `handle` that the platform keeps resume

@@ -12,25 +12,33 @@ namespace wox {
 
 using common::Text;
 
-void report_no_match() {
+namespace {
+
+[[noreturn]] void report_no_match() {
     // "Mo", not "No", is meant: the message has always read so.
     common::run_command(Text("Echo Mo Match Found"));
     common::normal_end(common::status_not_done);
 }
 
-void jump_to_first_match(IndexReader& index, LineView wanted, Reading reading) {
+}  // namespace
+
+FirstMatch read_to_first_match(IndexReader& index, LineView wanted, Reading reading) {
     for (;;) {
         // Most lines cannot match: they only join the ancestry, in bulk.
         if (reading == Reading::in_runs && index.pass_plain_run() && index.at_end()) report_no_match();
+        std::uint64_t at = index.offset();
         IndexLine line = index.read_line();
-        if (match_position(line, wanted) != no_match) {
-            common::Site hand_over = common::Site::here();
-            bool moved = common::run_command(
-                Text::join(Text("cd"), jump_path(line.text, index.ancestry(), hand_over)), hand_over);
-            common::normal_end(moved ? common::status_done : common::status_not_done);
-        }
+        if (match_position(line, wanted) != no_match) return {line, at};
         if (index.at_end()) report_no_match();
     }
+}
+
+void jump_to_first_match(IndexReader& index, LineView wanted, Reading reading) {
+    IndexLine line = read_to_first_match(index, wanted, reading).line;
+    common::Site hand_over = common::Site::here();
+    bool moved = common::run_command(
+        Text::join(Text("cd"), jump_path(line.text, index.ancestry(), hand_over)), hand_over);
+    common::normal_end(moved ? common::status_done : common::status_not_done);
 }
 
 void look_up(const Text& tail, Reading reading) {

@@ -4,7 +4,6 @@
 #include "wox/first_match.h"
 #include "wox/index_file.h"
 #include "wox/index_reader.h"
-#include "wox/line_match.h"
 
 namespace wox {
 
@@ -31,13 +30,7 @@ void hand_point(const IndexReader& index) {
 std::uint64_t first_match_offset(common::Handle handle, LineView wanted, Reading reading) {
     IndexReader index(handle, common::platform().read_block_size(), wanted, Ancestors::not_needed);
     skip_header(index);
-    for (;;) {
-        if (reading == Reading::in_runs && index.pass_plain_run() && index.at_end()) report_no_match();
-        std::uint64_t line_start = index.offset();
-        IndexLine line = index.read_line();
-        if (match_position(line, wanted) != no_match) return line_start;
-        if (index.at_end()) report_no_match();
-    }
+    return read_to_first_match(index, wanted, reading).at;
 }
 
 void read_from(common::Handle handle, std::uint64_t offset) {
