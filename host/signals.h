@@ -29,6 +29,10 @@
 #include <spawn.h>
 #include <termios.h>
 
+#include <system_error>
+#include <thread>
+#include <vector>
+
 namespace host {
 
 // Start-up: Ctrl-C does nothing from here on.
@@ -105,6 +109,21 @@ private:
 // A helper thread takes no signal: a handler must run where the process's
 // descriptors are, on the threads that share the program's table.
 void keep_signals_off_this_thread();
+
+// Starts a helper thread that runs `work` so, into `helpers`; false when the
+// system gives no more threads, and then the caller's threads do its part.
+template <class Work>
+bool start_helper(std::vector<std::thread>& helpers, Work work) {
+    try {
+        helpers.emplace_back([work] {
+            keep_signals_off_this_thread();
+            work();
+        });
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
 
 // In a forked child: the dispositions and the mask found at start. The
 // self-pipe is the parent's, so the child lets it go.

@@ -254,17 +254,8 @@ void TwinsAtOnce::resolve_waiting() {
         }
     };
     std::vector<std::thread> helpers;
-    for (unsigned i = 1; i < threads; ++i) {
-        try {
-            helpers.emplace_back([&] {
-                keep_signals_off_this_thread();
-                work();
-            });
-        } catch (const std::system_error&) {
-            // A thread the system will not give: the others do its part.
-            level_done.arrive_and_drop();
-        }
-    }
+    for (unsigned i = 1; i < threads; ++i)
+        if (!start_helper(helpers, work)) level_done.arrive_and_drop();
     work();
     for (std::thread& helper : helpers) helper.join();
     parents_by_level_.clear();
@@ -318,9 +309,8 @@ std::optional<std::string> TwinsAtOnce::searched(const Node& node) const {
 }
 
 // The path where the nearest node above was found whole, and below it the
-// twins found in each directory.
-// Written from its end, into a path of its whole length at once: the paths
-// of thousands of candidates are made so.
+// twins found in each directory: written from its end into a path of its
+// whole length at once, as the paths of thousands of candidates are made.
 void TwinsAtOnce::host_path(const Node& node, std::string& path) const {
     const Node* top = &node;
     std::size_t below = 0;

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -80,16 +79,8 @@ void side_by_side(std::size_t count, unsigned threads, Make make) {
             for (std::size_t i = first; i < std::min(first + at_once, count); ++i) make(i);
     };
     std::vector<std::thread> helpers;
-    for (unsigned t = 1; count >= worth_threads && t < threads; ++t) {
-        try {
-            helpers.emplace_back([&] {
-                host::keep_signals_off_this_thread();
-                work();
-            });
-        } catch (const std::system_error&) {
-            break;  // the threads there are do it all
-        }
-    }
+    for (unsigned t = 1; count >= worth_threads && t < threads; ++t)
+        if (!host::start_helper(helpers, work)) break;
     work();
     for (std::thread& helper : helpers) helper.join();
 }
@@ -142,16 +133,14 @@ std::optional<std::string> ShownCandidates::shown_line(std::size_t i, std::strin
 }
 
 void ShownCandidates::append_as_prompts_show(const std::string& path, std::string& line) const {
-    if (home_.empty() || home_ == "/" || path.compare(0, home_.size(), home_) != 0) {
+    bool at_home = !home_.empty() && home_ != "/" && path.starts_with(home_) &&
+                   (path.size() == home_.size() || path[home_.size()] == '/');
+    if (!at_home) {
         line += path;
-    } else if (path.size() == home_.size()) {
-        line += '~';
-    } else if (path[home_.size()] == '/') {
-        line += '~';
-        line.append(path, home_.size());
-    } else {
-        line += path;
+        return;
     }
+    line += '~';
+    line.append(path, home_.size());
 }
 
 namespace {
