@@ -19,19 +19,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The cache folder in a fresh temporary one, through XDG_CACHE_HOME, with
-// HOME put back after the test.
+// The cache folder in a fresh temporary one, through XDG_CACHE_HOME (which
+// the base fixture puts back), with HOME put back after the test.
 class CacheFilesTest : public fake::TempTreeTest {
 protected:
     void SetUp() override {
         TempTreeTest::SetUp();
         save("HOME", home_);
-        save("XDG_CACHE_HOME", xdg_);
         setenv("XDG_CACHE_HOME", (root() / "cache").c_str(), 1);
     }
     void TearDown() override {
         restore("HOME", home_);
-        restore("XDG_CACHE_HOME", xdg_);
         TempTreeTest::TearDown();
     }
 
@@ -53,7 +51,7 @@ private:
             unsetenv(name);
         }
     }
-    std::optional<std::string> home_, xdg_;
+    std::optional<std::string> home_;
 };
 
 TEST_F(CacheFilesTest, TheFolderComesFromXdgCacheHomeThenHome) {
