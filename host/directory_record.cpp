@@ -81,6 +81,15 @@ bool trusted_device(dev_t device, const std::string& path) {
     return trusted;
 }
 
+constexpr std::uint32_t no_directory = 0xFFFFFFFFu;
+
+// By the inode alone: the directories of a drive mostly share one device,
+// and every directory found by it is then told apart by both.
+std::size_t slot_hash(std::uint64_t inode) {
+    std::uint64_t mixed = inode * 0x9E3779B97F4A7C15u;
+    return static_cast<std::size_t>(mixed ^ (mixed >> 29));
+}
+
 RecordedDirectory key_of(const struct stat& st) {
     return {st.st_dev, st.st_ino, st.st_ctim.tv_sec, static_cast<std::uint32_t>(st.st_ctim.tv_nsec), 0, 0};
 }
@@ -217,29 +226,46 @@ void DirectoryRecord::load() {
         heading.count > rest / sizeof(RecordedDirectory) ||
         heading.entries_size != rest - heading.count * sizeof(RecordedDirectory))
         return;
+    if (heading.count >= no_directory) return;  // more than the slots can name
     count_ = heading.count;
     table_ = mapped_ + sizeof heading;
     entries_ = std::string_view(table_ + count_ * sizeof(RecordedDirectory), heading.entries_size);
+    index_directories();
+}
+
+RecordedDirectory DirectoryRecord::directory(std::size_t i) const {
+    RecordedDirectory found;
+    std::memcpy(&found, table_ + i * sizeof found, sizeof found);
+    return found;
+}
+
+// Open addressing at most half full, so that every search meets an empty
+// slot. A directory listed twice is found at its first place, as a search
+// of the sorted table finds it.
+void DirectoryRecord::index_directories() {
+    std::size_t size = 2;
+    while (size < 2 * count_) size *= 2;
+    slots_.assign(size, no_directory);
+    for (std::size_t i = 0; i < count_; ++i) {
+        RecordedDirectory d = directory(i);
+        std::size_t at = slot_hash(d.inode) & (size - 1);
+        while (slots_[at] != no_directory) at = (at + 1) & (size - 1);
+        slots_[at] = static_cast<std::uint32_t>(i);
+    }
 }
 
 bool DirectoryRecord::entries_of(const struct stat& st, const std::string& path,
                                  std::string_view& entries) const {
+    if (slots_.empty()) return false;
     RecordedDirectory sought = key_of(st);
-    const char* table = table_;
-    std::size_t low = 0, high = count_;
+    std::size_t mask = slots_.size() - 1;
     RecordedDirectory found{};
-    while (low < high) {
-        std::size_t middle = low + (high - low) / 2;
-        std::memcpy(&found, table + middle * sizeof found, sizeof found);
-        if (found < sought)
-            low = middle + 1;
-        else
-            high = middle;
+    for (std::size_t at = slot_hash(sought.inode) & mask;; at = (at + 1) & mask) {
+        if (slots_[at] == no_directory) return false;
+        found = directory(slots_[at]);
+        if (found.device == sought.device && found.inode == sought.inode) break;
     }
-    if (low == count_) return false;
-    std::memcpy(&found, table + low * sizeof found, sizeof found);
-    if (found.device != sought.device || found.inode != sought.inode ||
-        found.changed_seconds != sought.changed_seconds ||
+    if (found.changed_seconds != sought.changed_seconds ||
         found.changed_nanoseconds != sought.changed_nanoseconds)
         return false;
     if (found.offset > entries_.size() || entries_.size() - found.offset < found.size) return false;

@@ -127,12 +127,18 @@ public:
 
 private:
     bool entries_of(const struct stat& st, const std::string& path, std::string_view& entries) const;
+    void index_directories();
+    detail::RecordedDirectory directory(std::size_t i) const;
 
     const char* mapped_ = nullptr;
     std::size_t mapped_size_ = 0;
     const char* table_ = nullptr;
     std::size_t count_ = 0;
     std::string_view entries_;
+    // The directories' places in the table, by a hash of their inodes: a
+    // search through a sorted table of thousands misses the caches at
+    // nearly every step, and completion looks up thousands of directories.
+    std::vector<std::uint32_t> slots_;
 };
 
 }  // namespace host
