@@ -3,7 +3,11 @@
 namespace host {
 
 std::string joined(const std::string& dir, std::string_view name) {
-    std::string path = dir == "/" ? "" : dir;
+    std::string_view above = dir;
+    if (above == "/") above = "";
+    std::string path;
+    path.reserve(above.size() + 1 + name.size());
+    path += above;
     path += '/';
     path += name;
     return path;

@@ -157,8 +157,8 @@ TwinsAtOnce::TwinsAtOnce(std::string root, unsigned threads)
       threads_(std::max(threads, 1u)),
       root_fd_(open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {
     Node& top = nodes_.emplace_back();
-    top.found = Node::Found::at_path;
-    top.spelled = root_;
+    top.found = true;
+    top.path = root_;
     try {
         root_reader_ = std::thread([this] {
             keep_signals_off_this_thread();
@@ -197,8 +197,8 @@ void TwinsAtOnce::find(const std::vector<std::string_view>& dos_paths) {
 
 bool TwinsAtOnce::found(std::size_t i, std::string& path) const {
     const Node* node = last_found_[i];
-    if (!node || node->found == Node::Found::nowhere) return false;
-    host_path(*node, path);
+    if (!node || !node->found) return false;
+    path = node->path;
     return true;
 }
 
@@ -206,32 +206,41 @@ bool TwinsAtOnce::found(std::size_t i, std::string& path) const {
 // resolved; none for a path that is not a directory's from the root.
 TwinsAtOnce::Node* TwinsAtOnce::node_for(std::string_view dos_path) {
     if (dos_path.empty() || dos_path[0] != '\\') return nullptr;
-    std::vector<std::string_view> names;
+    names_.clear();
     for (std::size_t at = 1; at <= dos_path.size();) {
         std::size_t end = std::min(dos_path.find('\\', at), dos_path.size());
-        names.push_back(dos_path.substr(at, end - at));
-        if (!is_name(names.back())) return nullptr;
+        names_.push_back(dos_path.substr(at, end - at));
+        if (!is_name(names_.back())) return nullptr;
         at = end + 1;
     }
-    Node* parent = &nodes_.front();
-    for (std::string_view name : names) {
-        if (auto known = children_.find(Child{parent, name}); known != children_.end()) {
-            parent = known->second;
-            continue;
-        }
-        Node& node = nodes_.emplace_back();
-        node.parent = parent;
-        node.name = name;
-        node.depth = parent->depth + 1;
-        children_.emplace(Child{parent, node.name}, &node);
-        if (parent->waiting.empty()) {
-            if (parents_by_level_.size() <= node.depth) parents_by_level_.resize(node.depth + 1);
-            parents_by_level_[node.depth].push_back(parent);
-        }
-        parent->waiting.push_back(&node);
-        parent = &node;
+    if (last_chain_.empty()) last_chain_.push_back(&nodes_.front());
+    std::size_t shared = 0;
+    while (shared < names_.size() && shared + 1 < last_chain_.size() &&
+           last_chain_[shared + 1]->name == names_[shared])
+        ++shared;
+    last_chain_.resize(shared + 1);
+    for (std::size_t depth = shared; depth < names_.size(); ++depth)
+        last_chain_.push_back(child_for(*last_chain_[depth], names_[depth]));
+    return last_chain_.back();
+}
+
+TwinsAtOnce::Node* TwinsAtOnce::child_for(Node& parent, std::string_view name) {
+    // Below a node met only now there is none to look up.
+    if (parent.has_children)
+        if (auto known = children_.find(Child{&parent, name}); known != children_.end()) return known->second;
+    parent.has_children = true;
+    Node& node = nodes_.emplace_back();
+    node.parent = &parent;
+    node.name = name;
+    node.depth = parent.depth + 1;
+    children_.emplace(Child{&parent, node.name}, &node);
+    if (!parent.first_waiting) {
+        if (parents_by_level_.size() <= node.depth) parents_by_level_.resize(node.depth + 1);
+        parents_by_level_[node.depth].push_back(&parent);
     }
-    return parent;
+    node.next_waiting = parent.first_waiting;
+    parent.first_waiting = &node;
+    return &node;
 }
 
 // A level at a time, since a directory is read where its parent was found;
@@ -262,9 +271,13 @@ void TwinsAtOnce::resolve_waiting() {
 }
 
 void TwinsAtOnce::resolve_children(Node& parent) {
+    std::vector<Node*> children;
     std::vector<std::string_view> names;
-    names.reserve(parent.waiting.size());
-    for (const Node* child : parent.waiting) names.push_back(child->name);
+    for (Node* child = parent.first_waiting; child; child = child->next_waiting) {
+        children.push_back(child);
+        names.push_back(child->name);
+    }
+    parent.first_waiting = nullptr;
     std::vector<std::optional<std::string>> twins(names.size());
     if (&parent == &nodes_.front()) {
         twins = first_directories(names, [&](auto take) {
@@ -276,9 +289,8 @@ void TwinsAtOnce::resolve_children(Node& parent) {
                 }
             return root_entries_.whole;
         });
-    } else if (parent.found != Node::Found::nowhere) {
-        std::string path;
-        host_path(parent, path);
+    } else if (parent.found) {
+        const std::string& path = parent.path;
         twins = first_directories(names, [&](auto take) {
             // What the last rebuild found there, while that still holds.
             struct stat st;
@@ -289,16 +301,15 @@ void TwinsAtOnce::resolve_children(Node& parent) {
         });
     }
     for (std::size_t i = 0; i < names.size(); ++i) {
-        Node& child = *parent.waiting[i];
+        Node& child = *children[i];
         if (twins[i] && !twins[i]->empty()) {
-            child.found = Node::Found::as_twin;
-            child.spelled = std::move(*twins[i]);
+            child.found = true;
+            child.path = joined(parent.path, *twins[i]);
         } else if (std::optional<std::string> path = searched(child)) {
-            child.found = Node::Found::at_path;
-            child.spelled = std::move(*path);
+            child.found = true;
+            child.path = std::move(*path);
         }
     }
-    parent.waiting.clear();
 }
 
 // The whole search, as the CD makes it.
@@ -306,28 +317,6 @@ std::optional<std::string> TwinsAtOnce::searched(const Node& node) const {
     std::vector<std::string_view> names(node.depth);
     for (const Node* n = &node; n->parent; n = n->parent) names[n->depth - 1] = n->name;
     return find_case_twins(root_, names, Leaf::directory);
-}
-
-// The path where the nearest node above was found whole, and below it the
-// twins found in each directory: written from its end into a path of its
-// whole length at once, as the paths of thousands of candidates are made.
-void TwinsAtOnce::host_path(const Node& node, std::string& path) const {
-    const Node* top = &node;
-    std::size_t below = 0;
-    for (; top->found == Node::Found::as_twin; top = top->parent) below += 1 + top->spelled.size();
-    if (below == 0) {
-        path = top->spelled;
-        return;
-    }
-    // As host::joined has it: below "/" with no second slash.
-    path.assign(top->spelled == "/" ? "" : top->spelled);
-    std::size_t end = path.size() + below;
-    path.resize(end);
-    for (const Node* n = &node; n != top; n = n->parent) {
-        end -= n->spelled.size();
-        path.replace(end, n->spelled.size(), n->spelled);
-        path[--end] = '/';
-    }
 }
 
 // Below the root, from the root already open: no walk from the top of

@@ -61,11 +61,14 @@ private:
         Node* parent = nullptr;
         std::string name;  // as the DOS path writes it
         std::size_t depth = 0;
-        // Found as the twin `spelled` in the parent's directory, or by the
-        // whole search at the host path `spelled`; or not at all.
-        enum class Found : std::uint8_t { nowhere, as_twin, at_path } found = Found::nowhere;
-        std::string spelled;
-        std::vector<Node*> waiting;  // children still to resolve
+        // Found at the host path `path`, or not at all. Each child's path
+        // is its parent's and the twin found there, made once.
+        bool found = false;
+        bool has_children = false;  // has been met as a parent
+        std::string path;
+        // The children still to resolve, each leading to the next.
+        Node* first_waiting = nullptr;
+        Node* next_waiting = nullptr;
     };
     struct Child {
         const Node* parent;
@@ -83,10 +86,10 @@ private:
     static void read_root(const std::string& root, RootEntries& into);
 
     Node* node_for(std::string_view dos_path);
+    Node* child_for(Node& parent, std::string_view name);
     void resolve_waiting();
     void resolve_children(Node& parent);
     std::optional<std::string> searched(const Node& node) const;
-    void host_path(const Node& node, std::string& path) const;
     std::pair<int, const char*> from_root(const std::string& path) const;
     int open_directory(const std::string& path) const;
     bool stat_directory(const std::string& path, struct stat& st) const;
@@ -101,6 +104,11 @@ private:
     // node where it is, so the map's keys stay valid.
     std::deque<Node> nodes_;
     std::unordered_map<Child, Node*, ChildHash> children_;
+    // The nodes of the path met last, from the top: a list comes in the
+    // index's order, so a path mostly shares its upper part with the one
+    // before it, and finds it without a look-up.
+    std::vector<Node*> last_chain_;
+    std::vector<std::string_view> names_;  // of the path being met
     // The nodes with children to resolve, by the children's depth.
     std::vector<std::vector<Node*>> parents_by_level_;
     std::vector<const Node*> last_found_;
