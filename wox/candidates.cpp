@@ -110,8 +110,17 @@ bool write_directly(const char* bytes, std::size_t size) {
 class CandidateList {
 public:
     ~CandidateList() { flush(); }
+    // A block at a time: the list of thousands of names is most of what a
+    // completion writes.
     void put(LineView bytes) {
-        for (std::size_t i = 0; i < bytes.size; ++i) put(bytes.data[i]);
+        while (bytes.size > 0) {
+            if (used_ == sizeof buffer_) flush();
+            std::size_t room = sizeof buffer_ - used_;
+            std::size_t part = bytes.size < room ? bytes.size : room;
+            __builtin_memcpy(buffer_ + used_, bytes.data, part);
+            used_ += part;
+            bytes = LineView{bytes.data + part, bytes.size - part};
+        }
     }
     void put(char c) {
         if (used_ == sizeof buffer_) flush();
