@@ -78,7 +78,9 @@ void meet_names_at(CandidateSet& names, LineView line, std::size_t at, std::size
 }
 
 // Second pass: for each name, the first line it matches and the path to it.
-void find_paths(CandidateSet& names, LineView tail) {
+// `resolved()` is called after each line that gave names their paths.
+template <class Resolved>
+void find_paths(CandidateSet& names, LineView tail, Resolved resolved) {
     IndexDrawing drawing(tail, Ancestors::kept);
     IndexReader& index = drawing.reader();
     for (std::uint32_t line_number = 0; names.unresolved() > 0 && !index.at_end(); ++line_number) {
@@ -98,6 +100,7 @@ void find_paths(CandidateSet& names, LineView tail) {
                 names.resolve(entry, path);
             });
         }
+        if (path_known) resolved();
     }
     drawing.close();
 }
@@ -175,16 +178,23 @@ void list_candidates() {
     LineView wanted{tail.data(), tail.length()};
     CandidateSet names;
     gather(names, wanted);
-    find_paths(names, wanted);
+    // Each name as soon as it and every name before it have their paths,
+    // which a name has by the line it was gathered from: a list of
+    // thousands goes out while it is still being made.
     CandidateList out;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        LineView path = names.path(i);
-        if (!common::can_draw_path(path.data, path.size)) continue;
-        out.put(names.name(i));
-        out.put('\t');
-        out.put(path);
-        out.put('\n');
-    }
+    std::size_t listed = 0;
+    auto list_names = [&](bool all) {
+        for (; listed < names.size() && (all || names.resolved(static_cast<long>(listed))); ++listed) {
+            LineView path = names.path(listed);
+            if (!common::can_draw_path(path.data, path.size)) continue;
+            out.put(names.name(listed));
+            out.put('\t');
+            out.put(path);
+            out.put('\n');
+        }
+    };
+    find_paths(names, wanted, [&] { list_names(false); });
+    list_names(true);
 }
 
 }  // namespace

@@ -246,8 +246,12 @@ TwinsAtOnce::Node* TwinsAtOnce::child_for(Node& parent, std::string_view name) {
 // A level at a time, since a directory is read where its parent was found;
 // within a level the threads take the next parent to read as they go. A
 // level's results are all written before any thread goes on to the next.
-void TwinsAtOnce::resolve_waiting() {
+void TwinsAtOnce::wait_for_root() {
     if (root_reader_.joinable()) root_reader_.join();
+}
+
+void TwinsAtOnce::resolve_waiting() {
+    wait_for_root();
     std::size_t reads = 0;
     for (const auto& level : parents_by_level_) reads += level.size();
     unsigned threads = reads >= directories_worth_threads ? threads_ : 1;

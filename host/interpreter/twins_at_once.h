@@ -49,6 +49,8 @@ public:
     // Finds the host directory that a CD to each of `dos_paths` ("\SRC\PROJ",
     // from the root) enters.
     void find(const std::vector<std::string_view>& dos_paths);
+    // Waits for the root's entries and the record, which every find needs.
+    void wait_for_root();
     // The directory found for the i-th path of the last find into `path`;
     // false for a path that leads nowhere.
     bool found(std::size_t i, std::string& path) const;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -145,32 +147,87 @@ void ShownCandidates::append_as_prompts_show(const std::string& path, std::strin
 
 namespace {
 
-// Paths found together share their directories' reads, and a shell shows
-// nothing before the list is whole; but a list of every directory is shown
-// as it comes, this many lines at a time.
-constexpr std::size_t lines_at_once = 10000;
+// The lines are shown by a thread of their own while the core is still
+// listing them. Each round takes every whole line that came meanwhile, so
+// that the paths of a round are found together and the first round begins
+// early. Rounds of a list of every directory are at most this many bytes:
+// the core waits while the thread is behind.
+constexpr std::size_t most_bytes_handed = 1 << 20;
 
-struct ListOnTheWay {
-    ShownCandidates candidates{host::Drive::from_environment().root(), home_from_environment(),
-                               host::TwinsAtOnce::threads_for_this_machine()};
-    // The core writes whole lines, but a block may end inside one.
-    std::string text;
-    std::vector<std::size_t> line_ends;
-    bool output_gone = false;
-
-    // Shows the first `count` whole lines held, and holds them no more.
-    bool show_lines(std::size_t count) {
-        std::vector<std::string_view> lines;
-        lines.reserve(count);
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < count; start = line_ends[i++] + 1)
-            lines.push_back(std::string_view(text).substr(start, line_ends[i] - start));
-        if (!output_gone) output_gone = !host::write_all(STDOUT_FILENO, candidates.shown(lines));
-        text.erase(0, start);
-        line_ends.erase(line_ends.begin(), line_ends.begin() + static_cast<std::ptrdiff_t>(count));
-        for (std::size_t& end : line_ends) end -= start;
-        return !output_gone;
+class ListOnTheWay {
+public:
+    ListOnTheWay() {
+        if (!host::start_helper(shower_, [this] { show_rounds(); })) shower_.clear();
     }
+
+    // On the core's thread: whole lines go to the shower, the rest waits
+    // for its end. False once standard output is gone.
+    bool take(const char* bytes, std::size_t size) {
+        text_.append(bytes, size);
+        std::size_t whole = text_.rfind('\n') + 1;
+        if (whole == 0) return !output_gone_;
+        std::unique_lock<std::mutex> held(lock_);
+        if (!shower_.empty())
+            changed_.wait(held, [&] { return handed_.size() < most_bytes_handed || output_gone_; });
+        handed_.append(text_, 0, whole);
+        changed_.notify_all();
+        held.unlock();
+        text_.erase(0, whole);
+        return !output_gone_;
+    }
+
+    // Shows what is still to show; false when it could not be written.
+    bool finish() {
+        {
+            std::lock_guard<std::mutex> held(lock_);
+            ended_ = true;
+            changed_.notify_all();
+        }
+        if (shower_.empty())
+            show(handed_);
+        else
+            shower_.front().join();
+        return !output_gone_;
+    }
+
+private:
+    void show_rounds() {
+        std::string round;
+        for (bool first = true;; first = false) {
+            {
+                std::unique_lock<std::mutex> held(lock_);
+                changed_.wait(held, [&] { return !handed_.empty() || ended_; });
+                if (handed_.empty()) return;
+            }
+            // Lines that come while the root is read join the first round.
+            if (first) candidates_.wait_until_ready();
+            {
+                std::lock_guard<std::mutex> held(lock_);
+                round.swap(handed_);
+                changed_.notify_all();
+            }
+            show(round);
+            round.clear();
+        }
+    }
+
+    void show(const std::string& lines) {
+        std::vector<std::string_view> each;
+        for (std::size_t start = 0, end; (end = lines.find('\n', start)) != std::string::npos;
+             start = end + 1)
+            each.push_back(std::string_view(lines).substr(start, end - start));
+        if (!output_gone_ && !host::write_all(STDOUT_FILENO, candidates_.shown(each))) output_gone_ = true;
+    }
+
+    ShownCandidates candidates_{host::Drive::from_environment().root(), home_from_environment(),
+                                host::TwinsAtOnce::threads_for_this_machine()};
+    std::string text_;  // on the core's thread: a line begun, not yet whole
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::string handed_;  // whole lines the shower has still to take
+    bool ended_ = false;
+    std::atomic<bool> output_gone_{false};
+    std::vector<std::thread> shower_;
 };
 
 ListOnTheWay& list_on_the_way() {
@@ -183,19 +240,9 @@ ListOnTheWay& list_on_the_way() {
 void start_showing_candidates() { list_on_the_way(); }
 
 bool write_shown_candidates(const char* bytes, std::size_t size) {
-    ListOnTheWay& list = list_on_the_way();
-    std::size_t from = list.text.size();
-    list.text.append(bytes, size);
-    for (std::size_t end; (end = list.text.find('\n', from)) != std::string::npos; from = end + 1)
-        list.line_ends.push_back(end);
-    while (list.line_ends.size() >= lines_at_once)
-        if (!list.show_lines(lines_at_once)) return false;
-    return true;
+    return list_on_the_way().take(bytes, size);
 }
 
-bool finish_shown_candidates() {
-    ListOnTheWay& list = list_on_the_way();
-    return list.show_lines(list.line_ends.size());
-}
+bool finish_shown_candidates() { return list_on_the_way().finish(); }
 
 }  // namespace wox

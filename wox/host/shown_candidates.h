@@ -10,6 +10,8 @@
 // at a time while the shell waits: the paths are found together
 // (host/interpreter/twins_at_once.h), a batch of lines at a time, and the
 // lines made side by side by as many threads, then shown in their order.
+// The batches are shown by a thread of their own while the core is still
+// listing.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +33,8 @@ public:
     // their order: nothing for a name that leads nowhere, and a line shown
     // before (in this call or an earlier one) is left out.
     std::string shown(const std::vector<std::string_view>& lines);
+    // Waits until what every list needs is at hand (the drive's root).
+    void wait_until_ready() { directories_.wait_for_root(); }
 
 private:
     std::optional<std::string> shown_line(std::size_t i, std::string_view name) const;
