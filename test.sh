@@ -44,6 +44,7 @@ echo "== thread sanitizer"
 # only in some interleavings.
 configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSAN=ON -DBUILD_DOS=OFF -DBUILD_BENCHMARKS=OFF
 cmake --build build/tsan --target tree_listing_tests tree_round_trip_tests twins_at_once_tests directory_record_tests \
+  helper_threads_tests \
   shown_candidates_tests
 run_tests build/tsan -L 'listing|threads' --repeat until-fail:5
 

@@ -155,6 +155,7 @@ void TwinsAtOnce::read_root(const std::string& root, RootEntries& into) {
 TwinsAtOnce::TwinsAtOnce(std::string root, unsigned threads)
     : root_(std::move(root)),
       threads_(std::max(threads, 1u)),
+      helpers_(threads_ - 1),
       root_fd_(open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {
     Node& top = nodes_.emplace_back();
     top.found = true;
@@ -164,6 +165,7 @@ TwinsAtOnce::TwinsAtOnce(std::string root, unsigned threads)
             keep_signals_off_this_thread();
             read_root(root_, root_entries_);
             recorded_.load();
+            helpers_.start();
         });
     } catch (const std::system_error&) {
         read_root(root_, root_entries_);
@@ -254,7 +256,7 @@ void TwinsAtOnce::resolve_waiting() {
     wait_for_root();
     std::size_t reads = 0;
     for (const auto& level : parents_by_level_) reads += level.size();
-    unsigned threads = reads >= directories_worth_threads ? threads_ : 1;
+    unsigned threads = helpers_.participants(reads >= directories_worth_threads ? threads_ : 1);
     std::unique_ptr<std::atomic<std::size_t>[]> next(
         new std::atomic<std::size_t>[parents_by_level_.size()]());
     std::barrier level_done(static_cast<std::ptrdiff_t>(threads));
@@ -266,11 +268,7 @@ void TwinsAtOnce::resolve_waiting() {
             level_done.arrive_and_wait();
         }
     };
-    std::vector<std::thread> helpers;
-    for (unsigned i = 1; i < threads; ++i)
-        if (!start_helper(helpers, work)) level_done.arrive_and_drop();
-    work();
-    for (std::thread& helper : helpers) helper.join();
+    helpers_.run(threads, work);
     parents_by_level_.clear();
 }
 

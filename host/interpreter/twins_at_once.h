@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "host/directory_record.h"
+#include "host/helper_threads.h"
 
 namespace host {
 
@@ -98,6 +99,7 @@ private:
 
     std::string root_;
     unsigned threads_;
+    HelperThreads helpers_;  // started once the root is read
     int root_fd_ = -1;
     RootEntries root_entries_;
     DirectoryRecord recorded_;  // loaded while the root is read

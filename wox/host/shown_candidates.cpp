@@ -69,28 +69,31 @@ std::string stored_spelling(std::string_view candidate, std::string_view stored_
 
 namespace {
 
-// Calls `make(i)` for every i below `count`, shared out among up to
-// `threads` threads (the caller's own among them) when there are enough.
+// Calls `make(i)` for every i below `count`, shared out among the helpers
+// and the caller when there are enough.
 template <class Make>
-void side_by_side(std::size_t count, unsigned threads, Make make) {
+void side_by_side(host::HelperThreads& helpers, unsigned threads, std::size_t count, Make make) {
     constexpr std::size_t worth_threads = 1024;
     constexpr std::size_t at_once = 64;
     std::atomic<std::size_t> next{0};
-    auto work = [&] {
+    helpers.run(count >= worth_threads ? threads : 1, [&] {
         for (std::size_t first; (first = next.fetch_add(at_once)) < count;)
             for (std::size_t i = first; i < std::min(first + at_once, count); ++i) make(i);
-    };
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; count >= worth_threads && t < threads; ++t)
-        if (!host::start_helper(helpers, work)) break;
-    work();
-    for (std::thread& helper : helpers) helper.join();
+    });
 }
 
 }  // namespace
 
 ShownCandidates::ShownCandidates(std::string drive_root, std::string home, unsigned threads)
-    : directories_(std::move(drive_root), threads), home_(std::move(home)), threads_(threads) {}
+    : directories_(std::move(drive_root), threads),
+      home_(std::move(home)),
+      threads_(std::max(threads, 1u)),
+      helpers_(threads_ - 1) {}
+
+void ShownCandidates::wait_until_ready() {
+    helpers_.start();
+    directories_.wait_for_root();
+}
 
 std::string ShownCandidates::shown(const std::vector<std::string_view>& lines) {
     std::vector<std::string_view> names, paths;
@@ -104,7 +107,7 @@ std::string ShownCandidates::shown(const std::vector<std::string_view>& lines) {
     directories_.find(paths);
     // Each line on its own, side by side, then in their order.
     std::vector<std::optional<std::string>> made(lines.size());
-    side_by_side(lines.size(), threads_, [&](std::size_t i) { made[i] = shown_line(i, names[i]); });
+    side_by_side(helpers_, threads_, lines.size(), [&](std::size_t i) { made[i] = shown_line(i, names[i]); });
     std::size_t size = 0;
     for (const std::optional<std::string>& line : made) size += line ? line->size() + 1 : 0;
     std::string out;

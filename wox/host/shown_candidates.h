@@ -21,6 +21,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "host/helper_threads.h"
 #include "host/interpreter/twins_at_once.h"
 
 namespace wox {
@@ -33,8 +34,9 @@ public:
     // their order: nothing for a name that leads nowhere, and a line shown
     // before (in this call or an earlier one) is left out.
     std::string shown(const std::vector<std::string_view>& lines);
-    // Waits until what every list needs is at hand (the drive's root).
-    void wait_until_ready() { directories_.wait_for_root(); }
+    // Waits until what every list needs is at hand (the drive's root), and
+    // meanwhile starts the threads that make the lines.
+    void wait_until_ready();
 
 private:
     std::optional<std::string> shown_line(std::size_t i, std::string_view name) const;
@@ -43,6 +45,7 @@ private:
     host::TwinsAtOnce directories_;
     std::string home_;
     unsigned threads_;
+    host::HelperThreads helpers_;
     std::unordered_set<std::string> shown_lines_;
 };
 
