@@ -178,10 +178,6 @@ TwinsAtOnce::~TwinsAtOnce() {
     if (root_fd_ >= 0) close(root_fd_);
 }
 
-std::size_t TwinsAtOnce::ChildHash::operator()(const Child& c) const {
-    return std::hash<std::string_view>()(c.name) ^ (std::hash<const void*>()(c.parent) * 0x9E3779B97F4A7C15u);
-}
-
 unsigned TwinsAtOnce::threads_for_this_machine() {
     unsigned count = std::thread::hardware_concurrency();
     // The processors this process may run on, which can be fewer.
@@ -226,16 +222,33 @@ TwinsAtOnce::Node* TwinsAtOnce::node_for(std::string_view dos_path) {
     return last_chain_.back();
 }
 
+namespace {
+
+std::size_t child_hash(const void* parent, std::string_view name) {
+    return std::hash<std::string_view>()(name) ^ (std::hash<const void*>()(parent) * 0x9E3779B97F4A7C15u);
+}
+
+}  // namespace
+
 TwinsAtOnce::Node* TwinsAtOnce::child_for(Node& parent, std::string_view name) {
+    if (2 * (child_count_ + 1) > children_.size()) grow_children();
+    std::size_t hash = child_hash(&parent, name);
+    std::size_t mask = children_.size() - 1;
+    std::size_t at = hash & mask;
     // Below a node met only now there is none to look up.
-    if (parent.has_children)
-        if (auto known = children_.find(Child{&parent, name}); known != children_.end()) return known->second;
+    for (; children_[at].node; at = (at + 1) & mask) {
+        const Slot& slot = children_[at];
+        if (parent.has_children && slot.hash == hash && slot.node->parent == &parent &&
+            slot.node->name == name)
+            return slot.node;
+    }
     parent.has_children = true;
     Node& node = nodes_.emplace_back();
     node.parent = &parent;
-    node.name = name;
+    node.name = kept_name(name);
     node.depth = parent.depth + 1;
-    children_.emplace(Child{&parent, node.name}, &node);
+    children_[at] = Slot{hash, &node};
+    ++child_count_;
     if (!parent.first_waiting) {
         if (parents_by_level_.size() <= node.depth) parents_by_level_.resize(node.depth + 1);
         parents_by_level_[node.depth].push_back(&parent);
@@ -243,6 +256,32 @@ TwinsAtOnce::Node* TwinsAtOnce::child_for(Node& parent, std::string_view name) {
     node.next_waiting = parent.first_waiting;
     parent.first_waiting = &node;
     return &node;
+}
+
+std::string_view TwinsAtOnce::kept_name(std::string_view name) {
+    constexpr std::size_t block = 64 * 1024;
+    if (name.size() > name_room_) {
+        name_room_ = std::max(block, name.size());
+        names_kept_.emplace_back(new char[name_room_]);
+        name_next_ = names_kept_.back().get();
+    }
+    char* kept = name_next_;
+    std::copy(name.begin(), name.end(), kept);
+    name_next_ += name.size();
+    name_room_ -= name.size();
+    return {kept, name.size()};
+}
+
+void TwinsAtOnce::grow_children() {
+    std::vector<Slot> slots(std::max<std::size_t>(64, 2 * children_.size()));
+    std::size_t mask = slots.size() - 1;
+    for (const Slot& slot : children_) {
+        if (!slot.node) continue;
+        std::size_t at = slot.hash & mask;
+        while (slots[at].node) at = (at + 1) & mask;
+        slots[at] = slot;
+    }
+    children_.swap(slots);
 }
 
 // A level at a time, since a directory is read where its parent was found;

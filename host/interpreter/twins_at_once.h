@@ -25,11 +25,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -62,7 +62,7 @@ public:
 private:
     struct Node {
         Node* parent = nullptr;
-        std::string name;  // as the DOS path writes it
+        std::string_view name;  // as the DOS path writes it, kept in names_kept_
         std::size_t depth = 0;
         // Found at the host path `path`, or not at all. Each child's path
         // is its parent's and the twin found there, made once.
@@ -73,13 +73,11 @@ private:
         Node* first_waiting = nullptr;
         Node* next_waiting = nullptr;
     };
-    struct Child {
-        const Node* parent;
-        std::string_view name;
-        bool operator==(const Child&) const = default;
-    };
-    struct ChildHash {
-        std::size_t operator()(const Child& c) const;
+    // A node in the table of every parent's children, with the hash of its
+    // parent and name.
+    struct Slot {
+        std::size_t hash = 0;
+        Node* node = nullptr;
     };
     // The root's entries as the kernel gave them, read once.
     struct RootEntries {
@@ -90,6 +88,8 @@ private:
 
     Node* node_for(std::string_view dos_path);
     Node* child_for(Node& parent, std::string_view name);
+    std::string_view kept_name(std::string_view name);
+    void grow_children();
     void resolve_waiting();
     void resolve_children(Node& parent);
     std::optional<std::string> searched(const Node& node) const;
@@ -105,9 +105,15 @@ private:
     DirectoryRecord recorded_;  // loaded while the root is read
     std::thread root_reader_;
     // Every path met so far, its prefixes among them; the deque keeps each
-    // node where it is, so the map's keys stay valid.
+    // node where it is. Their names are kept in blocks of their own, and the
+    // nodes found by parent and name in a table open to probing: thousands
+    // are made for each list, and each allocation counts.
     std::deque<Node> nodes_;
-    std::unordered_map<Child, Node*, ChildHash> children_;
+    std::vector<std::unique_ptr<char[]>> names_kept_;
+    char* name_next_ = nullptr;
+    std::size_t name_room_ = 0;
+    std::vector<Slot> children_;
+    std::size_t child_count_ = 0;
     // The nodes of the path met last, from the top: a list comes in the
     // index's order, so a path mostly shares its upper part with the one
     // before it, and finds it without a look-up.

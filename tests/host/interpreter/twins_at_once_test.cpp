@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <random>
@@ -157,6 +158,23 @@ TEST_F(TwinsAtOnceTest, ResultsKeptFromAnEarlierCallLeadWhereTheyLed) {
               (std::vector<std::optional<std::string>>{(root() / "Tools/bin").string(),
                                                        (root() / "proj/new").string(),
                                                        (root() / "Proj/old").string(), std::nullopt}));
+}
+
+TEST_F(TwinsAtOnceTest, ANameUnderThousandsOfParentsIsFoundUnderEachOfItsOwn) {
+    // The children met so far are found again by parent and name, among
+    // thousands that share the name.
+    std::vector<std::string> paths;
+    std::vector<std::optional<std::string>> expected;
+    for (int i = 0; i < 2000; ++i) {
+        make_dir("d" + std::to_string(i) + "/same");
+        paths.push_back("\\D" + std::to_string(i) + "\\SAME");
+        expected.push_back((root() / ("d" + std::to_string(i)) / "same").string());
+    }
+    host::TwinsAtOnce twins(root().string(), 4);
+    EXPECT_EQ(found_together(twins, paths), expected);
+    std::reverse(paths.begin(), paths.end());
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(found_together(twins, paths), expected);
 }
 
 TEST_F(TwinsAtOnceTest, ADriveAtTheTopOfTheFileSystemHasNoDoubleSlash) {
