@@ -110,8 +110,25 @@ function __wox_define {
     \builtin eval "function $wox_name { __wox_jump \"\$@\" || \builtin return; }
         function ${wox_name}i { __wox_pick ${wox_name}i \"\$@\" || \builtin return; }"
     if \builtin test -n "${ZSH_VERSION-}"; then
-        # compdef is there once compinit has run.
-        if \builtin whence compdef >/dev/null 2>&1; then compdef _wox "$wox_name"; fi
+        # compdef is there once compinit has run. zsh looks for _wox in its
+        # own folder under /usr; under another prefix it lies beside this
+        # file (in zsh's folder under that prefix once installed), where zsh
+        # does not look, so it is taken from there.
+        if \builtin whence compdef >/dev/null 2>&1; then
+            \builtin eval '
+                \builtin local dir here=${${(%):-%x}:A:h} file
+                for dir in "${fpath[@]}"; do
+                    [[ -f $dir/_wox ]] && here=
+                done
+                for file in "$here/completion/_wox" "$here/../zsh/vendor-completions/_wox"; do
+                    if [[ -n $here && -f $file ]]; then
+                        fpath=("${file:A:h}" "${fpath[@]}")
+                        \builtin autoload -Uz _wox
+                        break
+                    fi
+                done'
+            compdef _wox "$wox_name"
+        fi
     else
         \builtin complete -F __wox_complete "$wox_name"
     fi

@@ -221,7 +221,8 @@ class NameOfTheUsers(TerminalDrive):
                 self.assertIn(f"OFFERED<{offered}>".encode(), run.stdout, run.stderr)
         # Elsewhere the shell's own table names the completion for j.
         registered = {
-            "zsh": ["[[ ${_comps[j]-} == _wox ]] && echo REGISTERED"],
+            # and its function can be loaded, wherever the integration lies
+            "zsh": ["[[ ${_comps[j]-} == _wox ]] && autoload +X _wox && echo REGISTERED"],
             "elvish": ["if (has-key $edit:completion:arg-completer j) { echo REGISTERED }"],
             "xonsh": ["print('REGISTERED' if 'wox-j' in __xonsh__.completers else 'missing')"],
             "tcsh": ["complete j | grep -q _WOX_COMPLETE && echo REGISTERED"],
