@@ -75,5 +75,18 @@ function {$__wox_name}i --description 'Choose in fzf among the directories wox w
     cd $dir
 end
 
-# Completion is wox's under any name.
+# Completion is wox's under any name. fish looks for it in its own folders
+# under /usr and ~/.local; under another prefix it lies beside this file (in
+# fish's folder under that prefix once installed), where fish does not look,
+# so that folder is added.
+set -l __wox_here (path dirname -- (path resolve -- (status current-filename)))
+set -l __wox_known (path filter -f -- $fish_complete_path/wox.fish)
+if not set -q __wox_known[1]
+    for dir in $__wox_here/completion $__wox_here/../fish/vendor_completions.d
+        if test -f $dir/wox.fish
+            set -g fish_complete_path (path resolve -- $dir) $fish_complete_path
+            break
+        end
+    end
+end
 test $__wox_name = wox; or complete -c $__wox_name -w wox

@@ -13,7 +13,7 @@ import tempfile
 import time
 import unittest
 
-from shells import ALL_SHELLS, MORE_SHELLS, fish_quote
+from shells import ALL_SHELLS, MORE_SHELLS
 from support import SHELL_SOURCE, WOX, DriveCase
 
 WANTED = os.environ.get("E2E_SHELL")
@@ -208,8 +208,9 @@ class NameOfTheUsers(TerminalDrive):
             "bash": ("complete -p {0} >/dev/null && COMP_LINE='{0} zi' COMP_POINT=${{#COMP_LINE}} "
                      "COMP_WORDS=({0} zi) COMP_CWORD=1 "
                      "&& __wox_complete {0} zi {0} && IFS=$'\\t' && echo \"OFFERED<${{COMPREPLY[*]}}>\""),
-            "fish": (f"source {fish_quote(os.path.join(SHELL_SOURCE, 'completion', 'wox.fish'))}; "
-                     "echo OFFERED\\<(complete -C '{0} zi' | string replace -r '\\t.*' '' | string join \\t)\\>"),
+            # fish finds the completion beside the integration, which lies
+            # in no folder fish looks in.
+            "fish": ("echo OFFERED\\<(complete -C '{0} zi' | string replace -r '\\t.*' '' | string join \\t)\\>"),
         }
         # wox's own name too: bash-completion would look for it only in its
         # own folders, not beside an install under another prefix.
