@@ -165,7 +165,6 @@ TwinsAtOnce::TwinsAtOnce(std::string root, unsigned threads)
             keep_signals_off_this_thread();
             read_root(root_, root_entries_);
             recorded_.load();
-            helpers_.start();
         });
     } catch (const std::system_error&) {
         read_root(root_, root_entries_);
@@ -287,6 +286,8 @@ void TwinsAtOnce::grow_children() {
 // A level at a time, since a directory is read where its parent was found;
 // within a level the threads take the next parent to read as they go. A
 // level's results are all written before any thread goes on to the next.
+void TwinsAtOnce::start_helpers() { helpers_.start(); }
+
 void TwinsAtOnce::wait_for_root() {
     if (root_reader_.joinable()) root_reader_.join();
 }

@@ -50,6 +50,9 @@ public:
     // Finds the host directory that a CD to each of `dos_paths` ("\SRC\PROJ",
     // from the root) enters.
     void find(const std::vector<std::string_view>& dos_paths);
+    // Starts the threads that read, so that the first find does not wait
+    // for them.
+    void start_helpers();
     // Waits for the root's entries and the record, which every find needs.
     void wait_for_root();
     // The directory found for the i-th path of the last find into `path`;
@@ -99,7 +102,7 @@ private:
 
     std::string root_;
     unsigned threads_;
-    HelperThreads helpers_;  // started once the root is read
+    HelperThreads helpers_;
     int root_fd_ = -1;
     RootEntries root_entries_;
     DirectoryRecord recorded_;  // loaded while the root is read

@@ -91,6 +91,7 @@ ShownCandidates::ShownCandidates(std::string drive_root, std::string home, unsig
       helpers_(threads_ - 1) {}
 
 void ShownCandidates::wait_until_ready() {
+    directories_.start_helpers();
     helpers_.start();
     directories_.wait_for_root();
 }

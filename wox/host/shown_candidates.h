@@ -35,7 +35,7 @@ public:
     // before (in this call or an earlier one) is left out.
     std::string shown(const std::vector<std::string_view>& lines);
     // Waits until what every list needs is at hand (the drive's root), and
-    // meanwhile starts the threads that make the lines.
+    // meanwhile starts the threads that find the paths and make the lines.
     void wait_until_ready();
 
 private:
