@@ -283,15 +283,13 @@ void TwinsAtOnce::grow_children() {
     children_.swap(slots);
 }
 
-// A level at a time, since a directory is read where its parent was found;
-// within a level the threads take the next parent to read as they go. A
-// level's results are all written before any thread goes on to the next.
-void TwinsAtOnce::start_helpers() { helpers_.start(); }
-
 void TwinsAtOnce::wait_for_root() {
     if (root_reader_.joinable()) root_reader_.join();
 }
 
+// A level at a time, since a directory is read where its parent was found;
+// within a level the threads take the next parent to read as they go. A
+// level's results are all written before any thread goes on to the next.
 void TwinsAtOnce::resolve_waiting() {
     wait_for_root();
     std::size_t reads = 0;

@@ -50,9 +50,12 @@ public:
     // Finds the host directory that a CD to each of `dos_paths` ("\SRC\PROJ",
     // from the root) enters.
     void find(const std::vector<std::string_view>& dos_paths);
-    // Starts the threads that read, so that the first find does not wait
-    // for them.
-    void start_helpers();
+    // The threads that read, started so that the first find does not wait
+    // for them; lent to others for work of their own between finds.
+    HelperThreads& helpers() {
+        helpers_.start();
+        return helpers_;
+    }
     // Waits for the root's entries and the record, which every find needs.
     void wait_for_root();
     // The directory found for the i-th path of the last find into `path`;

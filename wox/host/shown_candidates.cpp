@@ -85,14 +85,10 @@ void side_by_side(host::HelperThreads& helpers, unsigned threads, std::size_t co
 }  // namespace
 
 ShownCandidates::ShownCandidates(std::string drive_root, std::string home, unsigned threads)
-    : directories_(std::move(drive_root), threads),
-      home_(std::move(home)),
-      threads_(std::max(threads, 1u)),
-      helpers_(threads_ - 1) {}
+    : directories_(std::move(drive_root), threads), home_(std::move(home)), threads_(std::max(threads, 1u)) {}
 
 void ShownCandidates::wait_until_ready() {
-    directories_.start_helpers();
-    helpers_.start();
+    directories_.helpers();
     directories_.wait_for_root();
 }
 
@@ -106,9 +102,11 @@ std::string ShownCandidates::shown(const std::vector<std::string_view>& lines) {
         paths.push_back(tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1));
     }
     directories_.find(paths);
-    // Each line on its own, side by side, then in their order.
+    // Each line on its own, side by side on the threads that found the
+    // paths, then in their order.
     std::vector<std::optional<std::string>> made(lines.size());
-    side_by_side(helpers_, threads_, lines.size(), [&](std::size_t i) { made[i] = shown_line(i, names[i]); });
+    side_by_side(directories_.helpers(), threads_, lines.size(),
+                 [&](std::size_t i) { made[i] = shown_line(i, names[i]); });
     std::size_t size = 0;
     for (const std::optional<std::string>& line : made) size += line ? line->size() + 1 : 0;
     std::string out;
@@ -161,7 +159,7 @@ constexpr std::size_t most_bytes_handed = 1 << 20;
 class ListOnTheWay {
 public:
     ListOnTheWay() {
-        if (!host::start_helper(shower_, [this] { show_rounds(); })) shower_.clear();
+        host::start_helper(shower_, [this] { show_rounds(); });
     }
 
     // On the core's thread: whole lines go to the shower, the rest waits

@@ -21,7 +21,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "host/helper_threads.h"
 #include "host/interpreter/twins_at_once.h"
 
 namespace wox {
@@ -45,7 +44,6 @@ private:
     host::TwinsAtOnce directories_;
     std::string home_;
     unsigned threads_;
-    host::HelperThreads helpers_;
     std::unordered_set<std::string> shown_lines_;
 };
 
